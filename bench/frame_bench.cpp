@@ -1,0 +1,102 @@
+// The cost of one whole simulated frame on a crowded battlefield: every drone's move, the drivers and
+// housekeeping, the fog of war, and the map's drawing entries of every visible object. The scene is
+// that of a long Ultra game (1 home base, 30 enemy bases, 8,000 drones of which about 300 alive) and
+// 4 and 16 times as many drones.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "base.h"
+#include "game.h"
+#include "modes/mode.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+#include "support/drones.h"
+#include "support/world.h"
+
+namespace {
+
+constexpr double DT = 0.04;
+
+// A seeded battlefield with `drones` drones of which `alive` still fight, half of them the player's.
+struct CrowdedBattle {
+    CrowdedBattle(int drones, int alive) : world(1234, false) {
+        Scene& scene = *world.scene;
+        scene.home_bases_count = 1;
+        scene.enemy_bases_count = 30;
+        world.game.start();
+        const BuiltinClasses& c = world.game.own_drone_set.builtins;
+        const DroneClassPtr own[] = {c.TrackedRover, c.FastTrackedRover, c.HeavyTrackedRover, c.ObserverRover,
+                                     c.RunnerRover};
+        const DroneClassPtr enemy[] = {c.DroneViper, c.DroneViper, c.DronePiggy, c.DroneTango};
+        RandomSource& random = world.random;
+        // The living ones are spread evenly through the list, as launches and losses interleave.
+        int every = std::max(1, drones / std::max(1, alive));
+        bool transponder_placed = false;
+        for (int i = 0; i < drones; ++i) {
+            bool lives = i % every == 0 && i / every < alive;
+            bool is_enemy = lives ? (i / every) % 2 == 1 : i % 2 == 1;
+            double r = random.uniform_int(0, 900);
+            double a = random.uniform_int(0, 359) * std::numbers::pi / 180;
+            // One live transponder relays for the player, as the launch rule allows.
+            DroneClassPtr cls = is_enemy ? enemy[random.uniform_int(0, 3)] : own[random.uniform_int(0, 4)];
+            if (!is_enemy && lives && !transponder_placed) {
+                cls = c.TransponderRover;
+                transponder_placed = true;
+            }
+            Rover& rover =
+                place_drone(world, cls, r * std::sin(a), r * std::cos(a), random.uniform_int(0, 359), is_enemy);
+            if (lives) {
+                rover.driver.set_mode(cls->strategy_after_spawn());
+            } else {
+                rover.damage = rover.max_damage() + 1;
+            }
+        }
+        // Everything the player's side has found stays found: every enemy base has been seen.
+        for (auto& base : scene.enemy_bases) base->set_visible(true);
+    }
+
+    // One frame of the main loop without the display and the keys.
+    void frame() {
+        Scene& scene = *world.scene;
+        world.game.loop += 1;
+        scene.actualize_visible_objects();
+        entries.clear();
+        double scale = 5;
+        for (SceneObject* object : scene.get_all_visible_objects()) object->get_drawing_functions(scale, entries);
+        world.clock.advance(DT);
+        for (Rover* rover : scene.rovers()) rover->update(DT);
+        world.game.do_();
+        if (world.game.loop % 5 == 0)
+            for (auto& base : scene.enemy_bases) base->do_();
+        if (world.game.loop % 40 == 0) world.game.score += static_cast<long long>(scene.enemy_bases.size());
+    }
+
+    TestWorld world;
+    DrawEntries entries;
+};
+
+void BM_Frame(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    CrowdedBattle battle(8000 * factor, 300 * factor);
+    battle.frame();  // the wrecks drop their strategies once
+    for (auto _ : state) {
+        battle.frame();
+        benchmark::DoNotOptimize(battle.entries.data());
+    }
+    state.counters["objects"] = static_cast<double>(battle.world.scene->get_all_objects().size());
+    state.counters["alive"] = static_cast<double>(battle.world.scene->alive_rovers().size());
+    state.counters["visible"] = static_cast<double>(battle.world.scene->get_all_visible_objects().size());
+    state.counters["entries"] = static_cast<double>(battle.entries.size());
+}
+
+// 250 frames are ten seconds of play: the battle changes little meanwhile.
+BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Arg(16)->Iterations(250)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#include "driver.h"
+
+#include "modes/mode.h"
+#include "rovers/rover.h"
+
+Driver::Driver(Rover& rover) : rover(rover) { set_mode_to_none(); }
+
+Driver::~Driver() = default;
+
+void Driver::set_mode(const StrategyKind& kind) {
+    mode_object_ = kind.make(*this);
+    mode_object_->print_activation_message();
+}
+
+void Driver::set_mode_to_none() {
+    mode_object_ = std::make_unique<ModeNone>(*this);
+    mode_object_->print_activation_message();
+}
+
+void Driver::draw(UX& ux, const Position& map_centre) { mode_object_->draw(ux, map_centre); }
+
+// The auto-detonation rule first: when the foes nearby would take more damage than the drone costs,
+// it detonates and its strategy does not run this frame. A strategy that has done its job leaves
+// the drone idle and stopped.
+void Driver::do_() {
+    if (!rover.alive()) return;
+    auto nearby = rover.get_nearby_damageable_objects();
+    if (!nearby.empty()) {
+        double expected = 0;
+        for (DamageableObject* object : nearby)
+            if (object->is_foe_of(rover)) expected += object->get_expected_damage(rover, rover.detonation_damage);
+        if (expected > static_cast<double>(rover.get_price())) rover.detonate();
+    }
+    if (!rover.alive()) return;
+    mode_object_->do_();
+    if (mode_object_->finished()) {
+        set_mode_to_none();
+        rover.stop();
+    }
+}

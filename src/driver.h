@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+class Rover;
+class Mode;
+struct StrategyKind;
+
+// Runs a drone's current strategy once per frame, after its own auto-detonation rule: a drone whose
+// foes nearby would take more damage than the drone costs detonates.
+class Driver {
+public:
+    explicit Driver(Rover& rover);
+    ~Driver();
+
+    Rover& rover;
+    bool mode_waypoints_loop = false;
+
+    Mode& mode() const { return *mode_object_; }
+    // A fresh strategy of that kind; it announces itself.
+    void set_mode(const StrategyKind& kind);
+    void set_mode_to_none();
+    void draw(class UX& ux, const class Position& map_centre);
+    void do_();
+
+private:
+    std::unique_ptr<Mode> mode_object_;
+};

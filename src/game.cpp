@@ -1,0 +1,191 @@
+#include "game.h"
+
+#include <cmath>
+
+#include "base.h"
+#include "io/json_file.h"
+#include "modes/mode.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+#include "swarm.h"
+#include "ux/screen.h"
+#include "ux/ux.h"
+#include "ux/window.h"
+
+Game::Game(GameServices services_)
+    : services(std::move(services_)),
+      logger(services.game_log),
+      own_drone_set(status_bar, services.random, services.game_log, services.data_dir / "drones") {}
+
+Game::~Game() = default;
+
+void Game::set_scene(Scene* new_scene) {
+    scene = new_scene;
+    rover = nullptr;
+    set_caption();
+}
+
+Unit* Game::selected_unit() const {
+    if (swarm && swarm->size() > 0) return swarm;
+    return rover;
+}
+
+std::optional<double> Game::game_duration() const {
+    if (!start_time) return std::nullopt;
+    return services.clock.now() - *start_time;
+}
+
+void Game::init_screen(Window& window) {
+    window_ = &window;
+    screen_object = std::make_unique<Screen>(window.canvas());
+    ux_object = std::make_unique<UX>(*this, *screen_object);
+    set_caption();
+}
+
+void Game::start() {
+    start_time = services.clock.now();
+    scene->spawn_bases();
+}
+
+bool Game::is_ultra() const { return scene->enemy_bases_count == 30 && scene->home_bases_count == 1; }
+
+namespace {
+
+// The walk shared by the cycling keys: the candidate after the current one, wrapping to the
+// first; when the current one is not a candidate, the last candidate.
+template <typename T>
+std::size_t next_index(const std::vector<T*>& candidates, const T* current) {
+    std::size_t index = 0;
+    if (current) {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            index = i;
+            if (candidates[i] == current) {
+                index = i + 1 < candidates.size() ? i + 1 : 0;
+                break;
+            }
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+void Game::cycle_rovers() {
+    std::vector<Rover*> candidates;
+    for (Rover* r : scene->rovers())
+        if (r->alive() && !r->enemy && r->is_online()) candidates.push_back(r);
+    std::size_t index = next_index<Rover>(candidates, rover);
+    if (index >= candidates.size()) return;
+    swarm = nullptr;
+    rover = candidates[index];
+    std::string text = "Drone switched to " + rover->name();
+    logger.info(text);
+    status_bar.message(text);
+    scene->map_position.x = rover->position().x;
+    scene->map_position.y = rover->position().y;
+    set_caption();
+}
+
+void Game::cycle_swarms() {
+    std::vector<Swarm*> candidates;
+    for (auto& s : scene->swarms) candidates.push_back(s.get());
+    std::size_t index = next_index<Swarm>(candidates, swarm);
+    if (index >= candidates.size()) return;
+    rover = nullptr;
+    swarm = candidates[index];
+    std::string text = "Swarm switched to " + swarm->text();
+    logger.info(text);
+    status_bar.message(text);
+    set_caption();
+}
+
+void Game::set_caption() {
+    caption_ = rover ? rover->name() + " @ velmora" : "velmora";
+    if (window_) window_->set_caption(caption_);
+}
+
+void Game::quit() {
+    logger.info("Quitting");
+    running = false;
+}
+
+void Game::stop_all() {
+    if (!rover) return;
+    rover->driver.set_mode_to_none();
+    status_bar.message("Drone " + rover->name() + " stopped");
+    rover->stop();
+}
+
+Position& Game::get_map_position() { return scene->map_position; }
+
+void Game::set_submenu(ObjectAtPosition* submenu) { active_submenu = submenu; }
+
+void Game::draw() {
+    grid.draw(*ux_object);
+    ux_object->draw();
+    scene->draw(*ux_object, get_map_position());
+}
+
+void Game::play_sound(const std::string& filename) { services.sound.play(filename); }
+
+void Game::do_() {
+    for (Rover* r : scene->rovers()) r->driver.do_();
+    if (rover && !rover->alive()) rover = nullptr;
+    if (rover && !rover->is_online()) rover = nullptr;
+    for (auto& s : scene->swarms) s->purify();
+    std::erase_if(scene->swarms, [this](const std::unique_ptr<Swarm>& s) {
+        // A selected swarm that empties is dropped from the list; forget it so it never dangles.
+        if (s->size() > 0) return false;
+        if (swarm == s.get()) swarm = nullptr;
+        return true;
+    });
+}
+
+void Game::serialize() {
+    scene->serialize();
+    if (ux_object) ux_object->serialize();
+    OrderedJson j;
+    j["grid_visible"] = grid.visible;
+    j["highest_score"] = highest_score ? OrderedJson(*highest_score) : OrderedJson(nullptr);
+    double zoom = screen_object ? screen_object->pixels_per_meter() : 5.0;
+    if (zoom == std::floor(zoom) && std::abs(zoom) < 1e15)
+        j["pixels_per_meter"] = static_cast<long long>(zoom);
+    else
+        j["pixels_per_meter"] = zoom;
+    if (!write_file_atomically(filename(), dump_json(j))) logger.warning("Could not write " + filename().string());
+}
+
+void Game::deserialize() {
+    auto j = read_json_file(filename(), logger);
+    if (!j) return;
+    if (!j->is_object()) {
+        keep_bad_copy(filename(), logger, "not a JSON object");
+        return;
+    }
+    bool bad = false;
+    if (j->contains("grid_visible")) {
+        const auto& v = (*j)["grid_visible"];
+        if (v.is_boolean())
+            grid.visible = v.get<bool>();
+        else
+            bad = true;
+    }
+    if (j->contains("highest_score")) {
+        const auto& v = (*j)["highest_score"];
+        if (v.is_null())
+            highest_score.reset();
+        else if (v.is_number() && std::isfinite(v.get<double>()))
+            highest_score = v.get<double>();
+        else
+            bad = true;
+    }
+    if (j->contains("pixels_per_meter")) {
+        const auto& v = (*j)["pixels_per_meter"];
+        if (v.is_number()) {
+            if (screen_object) screen_object->set_pixels_per_meter(v.get<double>());
+        } else {
+            bad = true;
+        }
+    }
+    if (bad) keep_bad_copy(filename(), logger, "a value of the wrong type");
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "drone_set.h"
+#include "services.h"
+#include "ux/graph.h"
+#include "ux/grid.h"
+#include "ux/statusbar.h"
+
+class Screen;
+class UX;
+class Window;
+class Scene;
+class Rover;
+class Swarm;
+class Unit;
+class ObjectAtPosition;
+class Position;
+
+// What the game's rules need from outside, handed in by main or a test.
+struct GameServices {
+    Clock& clock;
+    RandomSource& random;
+    SoundPlayer& sound;
+    Logger& game_log;
+    Logger& scene_log;
+    std::ostream& out;               // standard output: plain messages and a few notices
+    std::filesystem::path data_dir;  // ~/.velmora
+};
+
+// The top-level object of a run: the battlefield, the display and interface roots, the budget,
+// the selection, the frame counter, the instruments, the end message and the Ultra record.
+class Game {
+public:
+    explicit Game(GameServices services);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    GameServices services;
+    Logger& logger;
+    std::unique_ptr<Screen> screen_object;
+    std::unique_ptr<UX> ux_object;
+    long long loop = 0;
+    Rover* rover = nullptr;
+    Swarm* swarm = nullptr;
+    bool running = true;
+    double fps = 0;
+    ObjectAtPosition* active_submenu = nullptr;
+    Scene* scene = nullptr;
+    long long score = 500000;
+    Graph graph{"Loop delta time"};
+    Grid grid{*this};
+    Statusbar status_bar{services.out};
+    bool path_definition_mode = false;
+    std::optional<double> highest_score;
+    std::optional<std::string> exit_message;
+    std::optional<double> start_time;
+    DroneSet own_drone_set;
+
+    // Clears the selected drone and refreshes the caption.
+    void set_scene(Scene* scene);
+    // The selected swarm while it has members, else the drone under direct control, else none.
+    Unit* selected_unit() const;
+    // Seconds since the start; none before it.
+    std::optional<double> game_duration() const;
+    std::filesystem::path filename() const { return services.data_dir / "game.json"; }
+
+    // Wraps the window's canvas in a Screen and builds the interface with its menus.
+    void init_screen(Window& window);
+    void start();
+    bool is_ultra() const;
+    void cycle_rovers();
+    void cycle_swarms();
+    void set_caption();
+    const std::string& caption() const { return caption_; }
+    void quit();
+    void stop_all();
+    Position& get_map_position();
+    void set_submenu(ObjectAtPosition* submenu = nullptr);
+    // The grid, the interface, then the battlefield's own object drawings.
+    void draw();
+    void play_sound(const std::string& filename);
+    // The per-frame housekeeping: drivers, selection, swarms.
+    void do_();
+    // Writes scene.json, map.json and game.json.
+    void serialize();
+    // Reads game.json; a bad file leaves the defaults and is kept beside as game.json.bad.
+    void deserialize();
+
+private:
+    Window* window_ = nullptr;
+    std::string caption_ = "velmora";
+};

@@ -1,0 +1,29 @@
+#include "geometry/position.h"
+
+#include <cmath>
+#include <stdexcept>
+
+std::string round_half_even_text(double value) {
+    double r = std::nearbyint(value);  // the default rounding mode rounds halves to even
+    if (r == 0) return std::signbit(value) ? "-0" : "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", r);
+    return buf;
+}
+
+Position::Position(double x_, double y_, std::optional<double> angle_) : x(x_), y(y_), angle(angle_) {
+    if (angle && !(*angle >= 0 && *angle < 360)) throw std::invalid_argument("angle must be between 0 and 360");
+}
+
+double Position::operator-(const Position& other) const { return std::hypot(x - other.x, y - other.y); }
+
+std::string Position::text() const {
+    std::string s = "[" + round_half_even_text(x) + ", " + round_half_even_text(y);
+    if (angle) {
+        double a = std::fmod(*angle, 360.0);
+        if (a < 0) a += 360;
+        if (a >= 360) a = 0;
+        s += "; " + round_half_even_text(a) + "\u00b0";
+    }
+    return s + "]";
+}

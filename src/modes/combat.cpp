@@ -1,0 +1,110 @@
+#include "modes/combat.h"
+
+#include <ostream>
+
+#include "game.h"
+#include "modes/to_position.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+#include "ux/screen.h"
+#include "ux/ux.h"
+
+namespace {
+
+// A target that cannot take damage never dies.
+bool is_alive(const SceneObject& object) {
+    const DamageableObject* damageable = object.as_damageable();
+    return !damageable || damageable->alive();
+}
+
+// Index of the strictly nearest candidate; the first among equals, and 0 when none is nearer than
+// 9,999,999 m.
+std::size_t nearest_index(const Rover& rover, const std::vector<SceneObject*>& candidates) {
+    double best = 9999999;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        double d = rover.distance_to(*candidates[i]);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+std::size_t FindAndDestroy::get_target_index() { return nearest_index(rover(), get_possible_targets()); }
+
+void FindAndDestroy::select_new_target() {
+    auto candidates = get_possible_targets();
+    if (candidates.empty()) {
+        target = nullptr;
+        return;
+    }
+    target = candidates[nearest_index(rover(), candidates)];
+    rover().scene.game.services.out << "Target for " << rover().text() << " set to " << target->text() << "\n";
+}
+
+void FindAndDestroy::set_mode_according_to_target() {
+    if (target) {
+        sub_mode = std::make_unique<ModeToPosition>(driver, *target);
+    } else {
+        sub_mode = std::make_unique<ModeTightSpiral>(driver);
+    }
+}
+
+void FindAndDestroy::do_() {
+    if (target && !is_alive(*target)) target = nullptr;
+    if (!target) {
+        select_new_target();
+        set_mode_according_to_target();
+    }
+    ModeTightSpiral::do_();
+}
+
+void FindAndDestroy::draw(UX& ux, const Position& map_centre) {
+    if (!target) return;
+    Vec2 from = ux.screen.translate_position_to_screen(rover().position().vector2() - map_centre.vector2());
+    Vec2 to = ux.screen.translate_position_to_screen(target->position().vector2() - map_centre.vector2());
+    ux.canvas().line(Color{100, 100, 255}, from, to);
+}
+
+std::vector<SceneObject*> DestroyEnemyBase::get_possible_targets() {
+    std::vector<SceneObject*> candidates;
+    for (SceneObject* object : rover().scene.get_all_visible_objects()) {
+        if (object->as_base() && object->is_foe_of(rover()) && is_alive(*object)) candidates.push_back(object);
+    }
+    return candidates;
+}
+
+std::vector<SceneObject*> DestroyClosestEnemy::get_possible_targets() {
+    std::vector<SceneObject*> candidates;
+    for (SceneObject* object : rover().scene.get_all_visible_objects()) {
+        if (object->as_rover() && object->is_foe_of(rover()) && is_alive(*object)) candidates.push_back(object);
+    }
+    return candidates;
+}
+
+void DestroyClosestEnemy::do_() {
+    // A fresh run towards the target every frame, so a target set from outside is followed at once.
+    if (target && is_alive(*target)) set_mode_according_to_target();
+    FindAndDestroy::do_();
+}
+
+void RoamAndDestroy::do_() {
+    for (DamageableObject* object : rover().get_nearby_damageable_objects()) {
+        if (object->is_foe_of(rover())) {
+            sub_mode = std::make_unique<ModeToPosition>(driver, *object);
+            break;
+        }
+    }
+    ModeTightSpiral::do_();
+}
+
+bool FindEnemyBase::finished() const {
+    for (DamageableObject* object : rover().get_nearby_damageable_objects()) {
+        if (object->as_base() && object->is_foe_of(rover())) return true;
+    }
+    return false;
+}

@@ -1,0 +1,29 @@
+#include "modes/mode.h"
+
+#include "driver.h"
+#include "game.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+
+Mode::Mode(Driver& driver) : driver(driver) {}
+
+Mode::~Mode() = default;
+
+Rover& Mode::rover() const { return driver.rover; }
+
+void Mode::print_activation_message() {
+    rover().scene.game.status_bar.message(rover().text() + " strategy set to " + text());
+}
+
+// A finished sub-strategy is dropped without being called; a running one takes its step.
+void Mode::do_() {
+    if (!sub_mode) return;
+    if (sub_mode->finished())
+        sub_mode.reset();
+    else
+        sub_mode->do_();
+}
+
+Angle DesiredDirectionMixin::actual_direction(const Rover& rover) const {
+    return Angle(rover.chassis.position.angle.value_or(0));
+}

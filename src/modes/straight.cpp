@@ -1,0 +1,34 @@
+#include "modes/straight.h"
+
+#include <cstdio>
+
+#include "game.h"
+#include "modes/heading.h"
+#include "scene/scene.h"
+
+ModeGoStraight::ModeGoStraight(Driver& driver, std::optional<Angle> heading) : Mode(driver) {
+    desired_direction = heading ? *heading : actual_direction(rover());
+}
+
+void ModeGoStraight::do_() {
+    // No dead band: a drone exactly on course steers right.
+    if (modes::clockwise(actual_direction(rover()), *desired_direction) <= 180) {
+        rover().chassis.steer_right();
+    } else {
+        rover().chassis.steer_left();
+    }
+    Mode::do_();
+}
+
+ModeGoStraightForTime::ModeGoStraightForTime(Driver& driver, Angle heading, double timeout)
+    : ModeGoStraight(driver, heading),
+      timeout(timeout),
+      end_time(rover().scene.game.services.clock.now() + timeout) {}
+
+bool ModeGoStraightForTime::finished() const { return rover().scene.game.services.clock.now() >= end_time; }
+
+std::string ModeGoStraightForTime::text() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "straight for %.1f s", timeout);
+    return buf;
+}

@@ -1,0 +1,86 @@
+#include "platform/font_set.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+#include "platform/base_path.h"
+
+namespace {
+
+struct FcDeleter {
+    void operator()(FcConfig* p) const { FcConfigDestroy(p); }
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcDeleter>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FcDeleter>;
+
+// The menus label keys with arrows and name strategies with degrees ("Turn 90° left").
+bool has_menu_glyphs(TTF_Font* font) {
+    for (Uint32 ch : {0x2193u, 0x2191u, 0x2190u, 0x2192u, 0xB0u})
+        if (!TTF_GlyphIsProvided32(font, ch)) return false;
+    return true;
+}
+
+// The menus line texts up in columns, so every character must be as wide as the next.
+bool is_monospaced(TTF_Font* font) {
+    int first = -1;
+    for (Uint16 ch : {u'i', u'M', u'0', u'.', u'W'}) {
+        int minx, maxx, miny, maxy, advance;
+        if (TTF_GlyphMetrics(font, ch, &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
+        if (first >= 0 && advance != first) return false;
+        first = advance;
+    }
+    return true;
+}
+
+}  // namespace
+
+TTF_Font* FontSet::font(int index) const {
+    if (index < 0 || index >= int(fonts_.size())) return nullptr;
+    return fonts_[index].get();
+}
+
+FontSet FontSet::open_first(const std::vector<std::filesystem::path>& candidates, Logger& log) {
+    for (const auto& path : candidates) {
+        if (path.empty()) continue;
+        FontSet set;
+        bool ok = true;
+        for (std::size_t i = 0; i < point_sizes.size() && ok; ++i) {
+            set.fonts_[i].reset(TTF_OpenFont(path.c_str(), point_sizes[i]));
+            ok = set.fonts_[i] != nullptr;
+        }
+        if (!ok) {
+            log.debug("Cannot open font " + path.string() + ": " + TTF_GetError());
+            continue;
+        }
+        if (!has_menu_glyphs(set.fonts_[0].get()) || !is_monospaced(set.fonts_[0].get())) {
+            log.debug("Font " + path.string() + " is not monospaced or lacks the arrows or the degree sign");
+            continue;
+        }
+        set.file_ = path;
+        return set;
+    }
+    log.warning("No usable monospace font found: texts are not shown");
+    return {};
+}
+
+std::filesystem::path find_system_monospace_font() {
+    FcConfigPtr config(FcInitLoadConfigAndFonts());
+    if (!config) return {};
+    FcPatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("monospace")));
+    if (!pattern) return {};
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
+    if (!match || result != FcResultMatch) return {};
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+    return std::filesystem::path(reinterpret_cast<const char*>(file));
+}
+
+std::vector<std::filesystem::path> default_font_candidates() {
+    return {find_system_monospace_font(), executable_dir() / "fonts" / "DejaVuSansMono.ttf",
+            std::filesystem::path(VELMORA_FALLBACK_FONT)};
+}

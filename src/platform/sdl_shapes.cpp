@@ -1,0 +1,177 @@
+#include "platform/sdl_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sdl_shapes {
+
+namespace {
+
+void set_color(SDL_Renderer* renderer, Color c) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+}
+
+bool finite(double v) { return std::isfinite(v); }
+
+// Horizontal runs of pixels, collected row by row and drawn in one call; no pixel is covered twice,
+// so a half-transparent shape blends evenly.
+class Spans {
+public:
+    explicit Spans(Size out) : out_(out) {}
+    // Pixels x0..x1 (both included) of row y; cut to the output.
+    void add(double y, double x0, double x1) {
+        if (y < 0 || y >= out_.h) return;
+        x0 = std::max(x0, 0.0);
+        x1 = std::min(x1, double(out_.w - 1));
+        if (x0 > x1) return;
+        rects_.push_back({int(x0), int(y), int(x1) - int(x0) + 1, 1});
+    }
+    void draw(SDL_Renderer* renderer, Color color) {
+        if (rects_.empty()) return;
+        set_color(renderer, color);
+        SDL_RenderFillRects(renderer, rects_.data(), int(rects_.size()));
+    }
+
+private:
+    Size out_;
+    std::vector<SDL_Rect> rects_;
+};
+
+// Half the width in whole pixels of a disc of radius `outer` (pixel centres within it) at a row
+// `dy` pixels from its centre; -1 when the row misses the disc.
+double half_width(double outer, double dy) {
+    double sq = outer * outer - dy * dy;
+    if (sq < 0) return -1;
+    double h = std::floor(std::sqrt(sq));
+    // Guard the square root against rounding at exact squares.
+    if ((h + 1) * (h + 1) + dy * dy <= outer * outer) h += 1;
+    if (h * h + dy * dy > outer * outer) h -= 1;
+    return h;
+}
+
+// Clips the segment a-b to the box [lo, hi] (Liang-Barsky); false when nothing is left.
+bool clip_segment(Vec2& a, Vec2& b, Vec2 lo, Vec2 hi) {
+    double t0 = 0, t1 = 1;
+    double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    Vec2 start{a.x + t0 * dx, a.y + t0 * dy};
+    Vec2 end{a.x + t1 * dx, a.y + t1 * dy};
+    a = start;
+    b = end;
+    return true;
+}
+
+// Left and right pixel (both included) of row `y` of a rectangle [l, r) x [t, b) whose corners are
+// rounded with radius `rad`; pixels whose centres lie inside count. False when the row misses it.
+bool rounded_row(double l, double t, double r, double b, double rad, double y, double& x0, double& x1) {
+    if (y < t || y >= b || l >= r) return false;
+    double yc = y + 0.5;
+    double dy = 0;
+    if (yc < t + rad)
+        dy = t + rad - yc;
+    else if (yc > b - rad)
+        dy = yc - (b - rad);
+    double dx = rad;
+    if (dy > 0) {
+        double sq = rad * rad - dy * dy;
+        if (sq < 0) return false;
+        dx = std::sqrt(sq);
+    }
+    x0 = std::ceil(l + rad - dx - 0.5);
+    x1 = std::floor(r - rad + dx - 0.5);
+    return x0 <= x1;
+}
+
+}  // namespace
+
+Size output_size(SDL_Renderer* renderer) {
+    Size s;
+    SDL_GetRendererOutputSize(renderer, &s.w, &s.h);
+    return s;
+}
+
+void fill(SDL_Renderer* renderer, Color c) {
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer);
+}
+
+void line(SDL_Renderer* renderer, Color color, Vec2 from, Vec2 to) {
+    if (!finite(from.x) || !finite(from.y) || !finite(to.x) || !finite(to.y)) return;
+    Size out = output_size(renderer);
+    if (!clip_segment(from, to, {-2, -2}, {out.w + 1.0, out.h + 1.0})) return;
+    set_color(renderer, color);
+    SDL_RenderDrawLine(renderer, int(std::lround(from.x)), int(std::lround(from.y)), int(std::lround(to.x)),
+                       int(std::lround(to.y)));
+}
+
+// A disc, or a ring `width` pixels thick inside the radius, filled span by span: a pixel belongs to
+// the disc when its distance from the (rounded) centre is at most radius + 0.5.
+void circle(SDL_Renderer* renderer, Color color, Vec2 centre, double radius, int width) {
+    if (!finite(centre.x) || !finite(centre.y) || !finite(radius) || radius <= 0 || width < 0) return;
+    Size out = output_size(renderer);
+    double cx = std::round(centre.x), cy = std::round(centre.y);
+    double outer = radius + 0.5;
+    if (cx + outer < 0 || cx - outer >= out.w || cy + outer < 0 || cy - outer >= out.h) return;
+    double inner = (width > 0 && width < radius) ? radius - width + 0.5 : -1;
+    Spans spans(out);
+    double first = std::max(0.0, std::ceil(cy - outer)), last = std::min(double(out.h - 1), std::floor(cy + outer));
+    for (double y = first; y <= last; ++y) {
+        double dy = y - cy;
+        double ho = half_width(outer, dy);
+        if (ho < 0) continue;
+        double hi = inner > 0 ? half_width(inner, dy) : -1;
+        if (hi < 0) {
+            spans.add(y, cx - ho, cx + ho);
+        } else {
+            spans.add(y, cx - ho, cx - hi - 1);
+            spans.add(y, cx + hi + 1, cx + ho);
+        }
+    }
+    spans.draw(renderer, color);
+}
+
+// A filled rectangle, or an outline `width` pixels thick inside it, with optionally rounded
+// corners; the outline's inner edge is rounded with the radius less the width.
+void rect(SDL_Renderer* renderer, Color color, RectF r, int width, int corner_radius) {
+    if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || width < 0) return;
+    Size out = output_size(renderer);
+    double l = std::round(r.x), t = std::round(r.y);
+    double right = std::round(r.x + r.w), bottom = std::round(r.y + r.h);
+    if (right <= l || bottom <= t) return;
+    if (right < 0 || l >= out.w || bottom < 0 || t >= out.h) return;
+    double rad = std::clamp(double(corner_radius), 0.0, std::min(right - l, bottom - t) / 2);
+    bool hollow = width > 0 && 2 * width < right - l && 2 * width < bottom - t;
+    double il = l + width, it = t + width, ir = right - width, ib = bottom - width;
+    double irad = std::max(0.0, rad - width);
+    Spans spans(out);
+    double first = std::max(0.0, t), last = std::min(double(out.h), bottom);
+    for (double y = first; y < last; ++y) {
+        double x0, x1;
+        if (!rounded_row(l, t, right, bottom, rad, y, x0, x1)) continue;
+        double i0, i1;
+        if (hollow && rounded_row(il, it, ir, ib, irad, y, i0, i1)) {
+            spans.add(y, x0, i0 - 1);
+            spans.add(y, i1 + 1, x1);
+        } else {
+            spans.add(y, x0, x1);
+        }
+    }
+    spans.draw(renderer, color);
+}
+
+}  // namespace sdl_shapes

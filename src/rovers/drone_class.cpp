@@ -1,0 +1,90 @@
+#include "rovers/drone_class.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "chassis/chassis.h"
+#include "modes/mode.h"
+
+namespace {
+
+// The value of a field from the nearest record of the chain that sets it, or none.
+template <typename T>
+const T* lookup(const DroneClass* record, std::optional<T> DroneClass::Fields::*field) {
+    for (; record; record = record->parent.get())
+        if (const auto& value = record->own.*field) return &*value;
+    return nullptr;
+}
+
+}  // namespace
+
+// The getters fall back to the generic record's defaults when no record of the chain sets a field.
+
+std::string DroneClass::class_name() const {
+    const auto* v = lookup(this, &Fields::class_name);
+    return v ? *v : "generic drone";
+}
+
+const ChassisKind* DroneClass::chassis_class() const {
+    const auto* v = lookup(this, &Fields::chassis_class);
+    return v ? *v : nullptr;
+}
+
+double DroneClass::max_damage() const {
+    const auto* v = lookup(this, &Fields::max_damage);
+    if (!v) throw std::logic_error("drone class " + class_name() + " has no durability");
+    return *v;
+}
+
+double DroneClass::detonation_damage() const {
+    const auto* v = lookup(this, &Fields::detonation_damage);
+    return v ? *v : 5000;
+}
+
+double DroneClass::detect_distance() const {
+    const auto* v = lookup(this, &Fields::detect_distance);
+    return v ? *v : 3;
+}
+
+std::optional<double> DroneClass::downlink_connection_distance() const {
+    const auto* v = lookup(this, &Fields::downlink_connection_distance);
+    return v ? *v : std::nullopt;
+}
+
+std::optional<Key> DroneClass::spawn_key() const {
+    const auto* v = lookup(this, &Fields::spawn_key);
+    return v ? *v : std::nullopt;
+}
+
+const StrategyKind& DroneClass::strategy_after_spawn() const {
+    const auto* v = lookup(this, &Fields::strategy_after_spawn);
+    return (v && *v) ? **v : strategy_kind("RoamAndDestroy");
+}
+
+double DroneClass::waypoint_proximity() const {
+    const auto* v = lookup(this, &Fields::waypoint_proximity);
+    return v ? *v : 1;
+}
+
+int DroneClass::wreck_cross_size() const {
+    const auto* v = lookup(this, &Fields::wreck_cross_size);
+    return v ? *v : 7;
+}
+
+bool DroneClass::user_defined() const {
+    const auto* v = lookup(this, &Fields::user_defined);
+    return v ? *v : false;
+}
+
+long long DroneClass::get_price() const {
+    double price = 500 + std::trunc(detonation_damage() / 30) + detect_distance() * 50 + max_damage() * 2;
+    // Values read from a hand-edited file may be huge: the price saturates instead of overflowing.
+    constexpr double limit = 9e18;
+    if (price > limit) return static_cast<long long>(limit);
+    if (price < -limit) return static_cast<long long>(-limit);
+    return static_cast<long long>(std::trunc(price));
+}
+
+std::filesystem::path DroneClass::get_filename(const std::filesystem::path& drones_dir) const {
+    return drones_dir / (class_name() + ".json");
+}

@@ -1,0 +1,145 @@
+#include "rovers/rover.h"
+
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "game.h"
+#include "modes/mode.h"
+#include "scene/scene.h"
+#include "swarm.h"
+#include "ux/screen.h"
+#include "ux/ux.h"
+
+namespace {
+
+// The chassis kind of a class; a record without one (the generic record) builds no drone.
+const ChassisKind& chassis_kind_of(const DroneClass& drone_class) {
+    const ChassisKind* kind = drone_class.chassis_class();
+    if (!kind) throw std::invalid_argument("drone class " + drone_class.class_name() + " has no chassis");
+    return *kind;
+}
+
+// A coordinate as the detonation message shows it: one decimal, never "-0.0".
+std::string one_decimal(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    std::string text = buf;
+    if (text == "-0.0") text = "0.0";
+    return text;
+}
+
+}  // namespace
+
+Rover::Rover(DroneClassPtr drone_class_, Position position, std::string ip_, Scene& scene, bool enemy_)
+    : ConnectableObject(position, scene),
+      drone_class(std::move(drone_class_)),
+      ip(std::move(ip_)),
+      enemy(enemy_),
+      chassis(*this, position_, chassis_kind_of(*drone_class)),
+      driver(*this),
+      detect_distance(drone_class->detect_distance()),
+      max_damage_(drone_class->max_damage()),
+      detonation_damage(drone_class->detonation_damage()) {}
+
+Rover::~Rover() = default;
+
+int Rover::wreck_cross_size() const { return drone_class->wreck_cross_size(); }
+
+std::optional<double> Rover::downlink_connection_distance() const {
+    return drone_class->downlink_connection_distance();
+}
+
+std::string Rover::name() const { return drone_class->class_name() + " " + ip; }
+
+std::string Rover::text() const { return alive() ? name() : name() + " wreck"; }
+
+Mode* Rover::mode() { return &driver.mode(); }
+
+void Rover::set_mode(const StrategyKind& kind) { driver.set_mode(kind); }
+
+std::vector<SceneObject*> Rover::get_possible_targets() { return driver.mode().get_possible_targets(); }
+
+void Rover::set_target(SceneObject* target) { driver.mode().set_target(target); }
+
+// One frame of life: a wreck only drops to the idle strategy; a live drone moves, destroys itself
+// off the battlefield and leaves a trail point on every 21st update.
+void Rover::update(double time_elapsed) {
+    if (!alive()) {
+        // The same as setting ModeNone every frame, without making a new one for every wreck.
+        const Mode& current = driver.mode();
+        if (typeid(current) != typeid(ModeNone) || current.sub_mode) driver.set_mode_to_none();
+        return;
+    }
+    chassis.update(time_elapsed);
+    if (!scene.is_on_battlefield(*this)) {
+        scene.game.status_bar.warning("Drone " + text() + " out of battlefield, self-destruction activated");
+        detonate();
+    }
+    ++historical_position_skip_counter;
+    if (historical_position_skip_counter > historical_position_frequency) {
+        historical_position_skip_counter = 0;
+        map.emplace_back(position(), enemy);
+        while (map.size() > MAX_TRAIL) map.pop_front();
+    }
+}
+
+// The blast: the drone destroys itself and every other live damageable object takes damage falling
+// off with the square of the distance; the whole part of each hit goes to the budget.
+void Rover::detonate() {
+    if (!alive()) return;
+    Game& game = scene.game;
+    game.status_bar.error("Drone " + text() + " (" + (enemy ? "enemy" : "our") + ") detonated at [" +
+                          one_decimal(position().x) + ", " + one_decimal(position().y) + "]");
+    damage = max_damage() + 1;
+    game.play_sound("detonation.wav");
+    for (DamageableObject* object : scene.get_other_damageable_objects(this)) {
+        double dealt = object->get_expected_damage(*this, detonation_damage);
+        object->damage += dealt;
+        auto points = static_cast<long long>(dealt);
+        game.score += points;
+        if (points > 0) game.services.out << "Dron " << object->text() << " was damaged by " << points << '\n';
+    }
+}
+
+std::vector<DamageableObject*> Rover::get_nearby_damageable_objects() const {
+    std::vector<DamageableObject*> nearby;
+    for (DamageableObject* object : scene.get_other_damageable_objects(this))
+        if (distance_to(*object) <= detect_distance) nearby.push_back(object);
+    return nearby;
+}
+
+bool Rover::is_selected_in_game() const { return scene.game.rover == this; }
+
+bool Rover::is_in_selected_swarm() const { return scene.game.swarm && scene.game.swarm->contains(*this); }
+
+std::optional<Color> Rover::get_color() const {
+    if (enemy) return alive() ? colors::red : Color{96, 0, 0};
+    if (!alive()) return Color{0, 0, 96};
+    if (!is_online()) return Color{70, 70, 100};
+    if (is_in_selected_swarm()) return Color{200, 200, 255};
+    if (is_selected_in_game()) return colors::lightblue;
+    return colors::blue;
+}
+
+// The connectable symbol on "rovers", plus the vision disc of a live own drone, which lies under
+// everything else.
+void Rover::get_drawing_functions(double scale, DrawEntries& out) const {
+    ConnectableObject::get_drawing_functions(scale, out);
+    if (!enemy && alive())
+        out.push_back({CircleShape{detect_distance * scale, Color{15, 15, 15}, 0}, {0, 0}, "vision_circles"});
+}
+
+// The overlays after the map: speed bar and heading line for the drone under direct control, the
+// strategy's marks for own drones, and the trail.
+void Rover::draw(UX& ux, const Position& map_centre) {
+    bool selected = is_selected_in_game();
+    if (selected) chassis.draw_speed_indicator(ux, map_centre);
+    if (!enemy) driver.draw(ux, map_centre);
+    for (const HistoricalPosition& point : map) point.draw(ux, map_centre);
+    if (selected) {
+        Vec2 point = ux.screen.translate_position_to_screen(position().vector2() - map_centre.vector2());
+        ux.draw_angled_line(point, 500, 450 - position().angle.value_or(0), colors::lightyellow);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "chassis/chassis.h"
+#include "driver.h"
+#include "historicalposition.h"
+#include "rovers/drone_class.h"
+#include "scene/objects/connectable.h"
+#include "unit.h"
+
+// The drone: a self-detonating ground unit of either side with a chassis and a driver. Its name,
+// relay range, waypoint proximity, wreck cross and price follow its class; durability, warhead and
+// detection distance are copied at construction.
+class Rover : public ConnectableObject, public Unit {
+public:
+    static constexpr std::size_t MAX_TRAIL = 100;
+    static constexpr int historical_position_frequency = 20;
+
+    Rover(DroneClassPtr drone_class, Position position, std::string ip, Scene& scene, bool enemy);
+    ~Rover() override;
+
+    const DroneClassPtr drone_class;
+    const std::string ip;
+    const bool enemy;
+    SimpleChassis chassis;
+    std::deque<HistoricalPosition> map;  // the trail, oldest first
+    int historical_position_skip_counter = 0;
+    Driver driver;
+    const double detect_distance;
+    const double max_damage_;
+    const double detonation_damage;
+
+    double max_damage() const override { return max_damage_; }
+    int wreck_cross_size() const override;
+    std::optional<double> downlink_connection_distance() const override;
+    std::optional<bool> enemy_side() const override { return enemy; }
+    std::string_view map_layer() const override { return "rovers"; }
+    Rover* as_rover() override { return this; }
+
+    // "{class_name} {ip}", for example "Peon #3".
+    std::string name() const;
+    // The name while alive, "{name} wreck" once destroyed.
+    std::string text() const override;
+    std::string label() const override { return name(); }
+
+    Mode* mode() override;
+    void set_mode(const StrategyKind& kind) override;
+    std::vector<SceneObject*> get_possible_targets() override;
+    void set_target(SceneObject* target) override;
+    void detonate() override;
+
+    void update(double time_elapsed);
+    void stop() { chassis.stop(); }
+    std::vector<DamageableObject*> get_nearby_damageable_objects() const;
+    bool is_selected_in_game() const;
+    bool is_in_selected_swarm() const;
+    std::optional<Color> get_color() const override;
+    void get_drawing_functions(double scale, DrawEntries& out) const override;
+    void draw(UX& ux, const Position& map_centre) override;
+    long long get_price() const { return drone_class->get_price(); }
+};

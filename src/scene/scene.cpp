@@ -1,0 +1,367 @@
+#include "scene/scene.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <numbers>
+
+#include "base.h"
+#include "game.h"
+#include "io/json_file.h"
+#include "rovers/rover.h"
+#include "scene/objects/borderstone.h"
+#include "scene/objects/rectangle.h"
+#include "scene/objects/tree.h"
+#include "scene/sight_grid.h"
+#include "swarm.h"
+#include "ux/screen.h"
+
+namespace {
+
+// The point (distance, 0) turned counter-clockwise by whole degrees; exact at multiples of 90.
+Vec2 rotated(double distance, int degrees) {
+    switch (((degrees % 360) + 360) % 360) {
+        case 0: return {distance, 0};
+        case 90: return {0, distance};
+        case 180: return {-distance, 0};
+        case 270: return {0, -distance};
+        default: break;
+    }
+    double a = degrees * std::numbers::pi / 180;
+    return {distance * std::cos(a), distance * std::sin(a)};
+}
+
+// A base's place: a random whole distance from 50 to `max_distance` and a random whole direction
+// from 0 to 360 degrees (both ends included).
+Vec2 random_base_place(RandomSource& random, int max_distance) {
+    int distance = random.uniform_int(50, max_distance);
+    int direction = random.uniform_int(0, 360);
+    return rotated(distance, direction);
+}
+
+}  // namespace
+
+Scene::Scene(Game& game) : game(game), logger(game.services.scene_log), waypoint_collection(*this) {
+    for (int k = 0; k < 60; ++k) {
+        Vec2 p = rotated(radius, 6 * k);
+        borderstones.push_back(std::make_unique<Borderstone>(p.x, p.y));
+    }
+    deserialize();
+    rebuild_visible_cache();
+}
+
+Scene::~Scene() = default;
+
+bool Scene::set_spawn_batch_size(int value) {
+    if (value < 1 || value > 10) {
+        game.status_bar.error("Invalid spawn batch size");
+        return false;
+    }
+    spawn_batch_size_ = value;
+    return true;
+}
+
+std::vector<Rover*> Scene::alive_rovers() const {
+    std::vector<Rover*> result;
+    for (Rover* r : maybe_alive_)
+        if (r->alive()) result.push_back(r);
+    return result;
+}
+
+std::vector<Rover*> Scene::own_alive_rovers() const {
+    std::vector<Rover*> result;
+    for (Rover* r : maybe_alive_)
+        if (!r->enemy && r->alive()) result.push_back(r);
+    return result;
+}
+
+std::vector<Rover*> Scene::enemy_rovers() const {
+    std::vector<Rover*> result;
+    for (Rover* r : maybe_alive_)
+        if (r->enemy && r->alive()) result.push_back(r);
+    return result;
+}
+
+std::vector<SceneObject*> Scene::get_all_objects() const {
+    std::vector<SceneObject*> all;
+    all.reserve(scene_.size() + 1 + home_bases.size() + enemy_bases.size() + borderstones.size());
+    for (const auto& o : scene_) all.push_back(o.get());
+    all.push_back(const_cast<Path*>(&waypoint_collection));
+    for (const auto& b : home_bases) all.push_back(b.get());
+    for (const auto& b : enemy_bases) all.push_back(b.get());
+    for (const auto& s : borderstones) all.push_back(s.get());
+    return all;
+}
+
+std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneObject* object_to_exclude) const {
+    // In the order of get_all_objects(): drones (terrain takes no damage), then the bases.
+    std::vector<DamageableObject*> result;
+    result.reserve(maybe_alive_.size() + home_bases.size() + enemy_bases.size());
+    for (Rover* r : maybe_alive_)
+        if (r != object_to_exclude && r->alive()) result.push_back(r);
+    for (const auto& b : home_bases)
+        if (b.get() != object_to_exclude && b->alive()) result.push_back(b.get());
+    for (const auto& b : enemy_bases)
+        if (b.get() != object_to_exclude && b->alive()) result.push_back(b.get());
+    return result;
+}
+
+void Scene::spawn_bases() {
+    RandomSource& random = game.services.random;
+    int max_distance = enemy_bases_count > 2 ? 500 : 333;
+    for (int i = 0; i < enemy_bases_count; ++i) {
+        Vec2 p = random_base_place(random, max_distance);
+        enemy_bases.push_back(std::make_unique<EnemyBase>(*this, p.x, p.y));
+    }
+    home_bases.push_back(std::make_unique<HomeBase>(*this, -0.5, -0.5));
+    for (int i = 1; i < home_bases_count; ++i) {
+        Vec2 p = random_base_place(random, max_distance);
+        home_bases.push_back(std::make_unique<HomeBase>(*this, p.x, p.y));
+    }
+    active_home_base = home_bases.front().get();
+}
+
+void Scene::spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>& drone_class) {
+    if (active_home_base) active_home_base->spawn_swarm(drone_class, spawn_batch_size_);
+}
+
+void Scene::spawn_drones() {
+    game.services.out << "Spawning some drones" << std::endl;
+    spawn_swarm_from_active_home_base(game.own_drone_set.builtins.FastTrackedRover);
+    for (const auto& base : enemy_bases) base->spawn_rover();
+}
+
+void Scene::cycle_home_bases() {
+    std::vector<HomeBase*> candidates;
+    for (const auto& b : home_bases)
+        if (b->alive()) candidates.push_back(b.get());
+    // The next intact base after the active one, wrapping round; the last one when the active
+    // base is not among them (destroyed).
+    std::size_t index = 0;
+    if (active_home_base) {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            index = i;
+            if (candidates[i] == active_home_base) {
+                index = i + 1 < candidates.size() ? i + 1 : 0;
+                break;
+            }
+        }
+    }
+    if (index >= candidates.size()) return;
+    HomeBase* base = candidates[index];
+    active_home_base = base;
+    std::string message = "home base switched to " + base->text() + " at " + base->position().text();
+    logger.info(message);
+    game.status_bar.message(message);
+    map_position.x = base->position().x;
+    map_position.y = base->position().y;
+}
+
+bool Scene::is_on_battlefield(const EuclideanObject& thing) const {
+    return std::hypot(thing.position().x, thing.position().y) < radius;
+}
+
+int Scene::map_position_step() const {
+    double zoom = game.screen_object ? game.screen_object->pixels_per_meter() : 5;
+    return static_cast<int>(std::trunc(MAP_POSITION_STEP / zoom));
+}
+
+void Scene::map_position_up() { map_position.y += map_position_step(); }
+void Scene::map_position_down() { map_position.y -= map_position_step(); }
+void Scene::map_position_left() { map_position.x -= map_position_step(); }
+void Scene::map_position_right() { map_position.x += map_position_step(); }
+
+Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
+    Rover& r = *rover;
+    logger.info("Added drone " + r.name() + " to scene " + text());
+    scene_.push_back(std::move(rover));
+    rovers_.push_back(&r);
+    if (r.alive()) maybe_alive_.push_back(&r);
+    if (!r.enemy && r.downlink_connection_distance()) relays_.push_back(&r);
+    ++drone_index;
+    return r;
+}
+
+void Scene::actualize_visible_objects() {
+    std::vector<SceneObject*> all = get_all_objects();
+    // 1. Everything invisible; what stays seen once seen keeps its flag.
+    for (SceneObject* o : all) o->set_visible(false);
+    // 2-3. What the own live drones see, each observer seeing itself.
+    std::vector<Rover*> observers = own_alive_rovers();
+    if (!observers.empty()) {
+        SightGrid grid;
+        grid.build(all);
+        for (Rover* eye : observers) grid.reveal(eye->position(), eye->detect_distance);
+    }
+    // 4. Home bases are always shown, destroyed or not.
+    for (const auto& b : home_bases) b->set_visible(true);
+    // Dead drones never come back: drop them from the short lists once a frame.
+    std::erase_if(maybe_alive_, [](const Rover* r) { return !r->alive(); });
+    std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
+    rebuild_visible_cache(all);
+}
+
+void Scene::rebuild_visible_cache() { rebuild_visible_cache(get_all_objects()); }
+
+void Scene::rebuild_visible_cache(const std::vector<SceneObject*>& all) {
+    visible_objects_.clear();
+    for (SceneObject* o : all)
+        if (o->visible()) visible_objects_.push_back(o);
+}
+
+void Scene::draw(UX& ux, const Position& map_centre) {
+    for (SceneObject* o : visible_objects_) o->draw(ux, map_centre);
+}
+
+int Scene::get_home_bases_alive_count() const {
+    int n = 0;
+    for (const auto& b : home_bases) n += b->alive();
+    return n;
+}
+
+int Scene::get_enemy_bases_alive_count() const {
+    int n = 0;
+    for (const auto& b : enemy_bases) n += b->alive();
+    return n;
+}
+
+bool Scene::is_gameover() const {
+    if (get_home_bases_alive_count() == 0) return true;
+    return own_alive_rovers().empty() && game.score < 3000;
+}
+
+bool Scene::get_victory() const { return get_enemy_bases_alive_count() == 0 && enemy_rovers().empty(); }
+
+bool Scene::is_online(const ConnectableObject& object) const {
+    if (const ArmyBase* base = object.as_base(); base && !base->enemy()) return true;
+    // The alive own relays other than the object itself; ranges are read once per question.
+    struct Relay {
+        const ConnectableObject* object;
+        double range;
+        bool home;
+        bool visited;
+    };
+    std::vector<Relay> relays;
+    relays.reserve(home_bases.size() + relays_.size());
+    auto consider = [&](const ConnectableObject* r, bool home) {
+        if (r == &object || !r->alive() || r->enemy_side().value_or(true)) return;
+        if (auto range = r->downlink_connection_distance()) relays.push_back({r, *range, home, false});
+    };
+    for (const auto& b : home_bases) consider(b.get(), true);
+    for (const ConnectableObject* r : relays_) consider(r, false);
+    // Breadth-first search from the object over the relays, each visited once: a relay joins when
+    // its range is greater than its distance to an object already reached.
+    std::vector<const ConnectableObject*> reached{&object};
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+        const ConnectableObject& from = *reached[next];
+        for (Relay& r : relays) {
+            if (r.visited || !(r.range > r.object->distance_to(from))) continue;
+            if (r.home) return true;
+            r.visited = true;
+            reached.push_back(r.object);
+        }
+    }
+    return false;
+}
+
+std::filesystem::path Scene::filename() const { return game.services.data_dir / "scene.json"; }
+
+namespace {
+
+// A base count as the file may hold it: a whole number (5 or 5.0) from 1 to MAX_BASES_COUNT.
+std::optional<int> read_count(const OrderedJson& value) {
+    constexpr int MAX_BASES_COUNT = 1000;
+    double number;
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > MAX_BASES_COUNT) return std::nullopt;
+        number = static_cast<double>(value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        number = value.get<double>();
+        if (!std::isfinite(number) || std::floor(number) != number) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (number < 1 || number > MAX_BASES_COUNT) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+// A waypoint as the file holds it: an array of exactly two finite numbers.
+std::optional<Vec2> read_point(const OrderedJson& value) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return std::nullopt;
+    Vec2 p{value[0].get<double>(), value[1].get<double>()};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+void Scene::serialize() const {
+    OrderedJson points = OrderedJson::array();
+    for (Vec2 p : waypoint_collection.as_json()) {
+        // A number that is not finite has no JSON form; such a point cannot come from the mouse.
+        if (std::isfinite(p.x) && std::isfinite(p.y)) points.push_back(OrderedJson::array({p.x, p.y}));
+    }
+    OrderedJson data = OrderedJson::object();
+    data["waypoints"] = std::move(points);
+    data["enemy_bases_count"] = enemy_bases_count;
+    data["home_bases_count"] = home_bases_count;
+    if (!write_file_atomically(filename(), dump_json(data))) logger.warning("Could not write " + filename().string());
+}
+
+void Scene::deserialize() {
+    std::optional<OrderedJson> data = read_json_file(filename(), logger);
+    if (!data) return;
+    if (!data->is_object()) {
+        keep_bad_copy(filename(), logger, "not a JSON object");
+        return;
+    }
+    // What cannot be read keeps its default; the rest is taken. A copy of a file with such
+    // parts is kept, since the end of the game writes the file anew without them.
+    std::string problems;
+    auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
+
+    for (auto [key, target] : {std::pair<const char*, int*>{"enemy_bases_count", &enemy_bases_count},
+                               std::pair<const char*, int*>{"home_bases_count", &home_bases_count}}) {
+        *target = 1;
+        if (!data->contains(key)) continue;
+        if (auto count = read_count((*data)[key]))
+            *target = *count;
+        else
+            problem(std::string(key) + " is not a whole number from 1 to 1000");
+    }
+    if (data->contains("waypoints")) {
+        const OrderedJson& points = (*data)["waypoints"];
+        if (!points.is_array()) {
+            problem("waypoints is not a list");
+        } else {
+            Color color = waypoint_collection.get_color().value_or(Path::COLOR);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (auto p = read_point(points[i]))
+                    waypoint_collection.waypoints->push_back(Waypoint{*p, color});
+                else
+                    problem("waypoint " + std::to_string(i + 1) + " is not a pair of numbers");
+            }
+        }
+    }
+    if (!problems.empty()) keep_bad_copy(filename(), logger, problems);
+}
+
+BattlefieldScene::BattlefieldScene(Game& game) : Scene(game) {
+    RandomSource& random = game.services.random;
+    const int half_side = static_cast<int>(0.8 * radius);
+    std::vector<std::unique_ptr<SceneObject>> trees;
+    for (int i = 0; i < 100; ++i) {
+        // Separate statements keep the order of the draws: x, y, then the crown.
+        int x = random.uniform_int(-half_side, half_side);
+        int y = random.uniform_int(-half_side, half_side);
+        int crown = random.uniform_int(2, 4);
+        trees.push_back(std::make_unique<Tree>(x, y, 0.2, crown));
+    }
+    for (int i = 0; i < 20; ++i) {
+        int x = random.uniform_int(-half_side, half_side);
+        int y = random.uniform_int(-half_side, half_side);
+        scene_.push_back(std::make_unique<RandomUnknownObject>(x, y, random));
+    }
+    for (auto& t : trees) scene_.push_back(std::move(t));
+    rebuild_visible_cache();
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/position.h"
+#include "paths/path.h"
+#include "scene/objects/scene_object.h"
+
+class Game;
+class Logger;
+class UX;
+class Rover;
+class DamageableObject;
+class ConnectableObject;
+class HomeBase;
+class EnemyBase;
+class Borderstone;
+class Swarm;
+class DroneClass;
+
+// The container of everything on the ground: terrain, bases, every drone ever launched (wrecks
+// included), the player's swarms and drawn path, and the map centre. Decides each frame what the
+// player can see and whether the game is lost or won; reads and writes scene.json.
+class Scene {
+public:
+    static constexpr double radius = 1000;
+    static constexpr int MAP_POSITION_STEP = 100;
+
+    explicit Scene(Game& game);
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Position map_position{1.43, 2.5, 0};
+    Game& game;
+    Logger& logger;
+    int drone_index = 1;
+    Path waypoint_collection;
+    int home_bases_count = 1;
+    int enemy_bases_count = 1;
+    std::vector<std::unique_ptr<HomeBase>> home_bases;
+    std::vector<std::unique_ptr<EnemyBase>> enemy_bases;
+    HomeBase* active_home_base = nullptr;
+    std::vector<std::unique_ptr<Borderstone>> borderstones;
+    std::vector<std::unique_ptr<Swarm>> swarms;
+
+    // The object list: terrain first, then every drone in launch order; nothing is removed.
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return scene_; }
+
+    int spawn_batch_size() const { return spawn_batch_size_; }
+    // Refuses ("Invalid spawn batch size") a value outside 1..10 and answers false.
+    bool set_spawn_batch_size(int value);
+
+    // Views of the object list, in list order.
+    const std::vector<Rover*>& rovers() const { return rovers_; }
+    std::vector<Rover*> alive_rovers() const;
+    std::vector<Rover*> own_alive_rovers() const;
+    std::vector<Rover*> enemy_rovers() const;
+
+    // The object list, then the path, the home bases, the enemy bases and the border stones.
+    std::vector<SceneObject*> get_all_objects() const;
+    // The objects of get_all_objects() whose visibility flag is set, in that order.
+    const std::vector<SceneObject*>& get_all_visible_objects() const { return visible_objects_; }
+    // Every alive damageable object (drones, then home bases, then enemy bases) except one.
+    std::vector<DamageableObject*> get_other_damageable_objects(const SceneObject* object_to_exclude) const;
+
+    void spawn_bases();
+    void spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>& drone_class);
+    void spawn_drones();
+    void cycle_home_bases();
+    bool is_on_battlefield(const EuclideanObject& thing) const;
+    void map_position_up();
+    void map_position_down();
+    void map_position_left();
+    void map_position_right();
+
+    // Takes ownership of a new drone: logs it, appends it and raises drone_index.
+    Rover& add_rover(std::unique_ptr<Rover> rover);
+
+    // The fog-of-war step, every frame.
+    void actualize_visible_objects();
+    // Overlays of every visible object, relative to the map centre.
+    void draw(UX& ux, const Position& map_centre);
+
+    int get_home_bases_alive_count() const;
+    int get_enemy_bases_alive_count() const;
+    bool is_gameover() const;
+    bool get_victory() const;
+
+    // The relay rule for one object (home bases answer true themselves).
+    bool is_online(const ConnectableObject& object) const;
+
+    std::string id() const { return "BattlefieldScene"; }
+    std::string text() const { return id(); }
+    std::filesystem::path filename() const;
+    void serialize() const;
+    void deserialize();
+
+protected:
+    std::vector<std::unique_ptr<SceneObject>> scene_;
+    // Lists the visible objects again (after terrain is made; otherwise once per frame).
+    void rebuild_visible_cache();
+
+private:
+    // Metres of one map move at the current zoom.
+    int map_position_step() const;
+    void rebuild_visible_cache(const std::vector<SceneObject*>& all);
+
+    int spawn_batch_size_ = 3;
+    std::vector<Rover*> rovers_;
+    std::vector<SceneObject*> visible_objects_;
+    // Own drones whose class has a relay range (with the home bases, the relays of the online
+    // rule); dead ones are dropped every frame.
+    std::vector<ConnectableObject*> relays_;
+    // Drones that were alive when last looked at (the dead are dropped once a frame): a superset
+    // of the live ones, in launch order, so the views need not walk every wreck.
+    std::vector<Rover*> maybe_alive_;
+};
+
+// The battlefield: a Scene with 20 unknown objects and 100 trees.
+class BattlefieldScene : public Scene {
+public:
+    explicit BattlefieldScene(Game& game);
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services.h"
+#include "ux/color.h"
+
+class Game;
+class Scene;
+class Window;
+class Keyboard;
+
+// What a screen before the battle reports to the program's entry.
+enum class ScreenResult {
+    proceed,  // go on to the next screen or the battle
+    left,     // the player opened a web page: save and end
+    stopped,  // the player stopped on the armed screen: save and end
+};
+
+// One line of a text screen and its colour.
+struct ScreenLine {
+    std::string text;
+    Color color = colors::white;
+    friend bool operator==(const ScreenLine&, const ScreenLine&) = default;
+};
+
+// What every text screen works with: the window it draws on and whose close requests it takes,
+// the shared keyboard and the clock (for the loading screen's time and the pause between passes).
+struct ScreenIO {
+    Window& window;
+    Keyboard& keyboard;
+    Clock& clock;
+};
+
+// The screens redraw continuously; each pass then rests this long so that they do not keep a
+// processor core busy. Keys and timings do not depend on it.
+inline constexpr double SCREEN_PASS_PAUSE = 0.01;
+
+// Rounds to the nearest whole number, halves to the even neighbour (287.5 -> 288, 286.5 -> 286).
+double round_half_even(double value);
+
+// "Your personal record in Ultra (1 own base, 30 enemy bases): 288 sec" in light blue, or
+// "... : not set" without a record or with a record of 0.
+ScreenLine get_personal_record_line(std::optional<double> highest_score);
+
+// The start screen's lines for the given counts, download address and edition.
+std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::optional<std::string>& update_url,
+                                    std::optional<double> highest_score, bool on_steam);
+
+// The start screen: news, web links, the base counts and the Ultra game. Answers proceed (Return,
+// U or a close request; the counts are then written to the battlefield) or left (H, R or N opened a
+// web page; the battlefield keeps its counts).
+ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::optional<std::string>& update_url,
+                          bool on_steam);
+
+// The loading screen: growing dots for 1.6 s, or until a close request. Always proceeds.
+ScreenResult loading_screen(ScreenIO io);
+
+// The armed screen: Return or a close request proceeds, C stops.
+ScreenResult loaded_screen(ScreenIO io, const Scene& scene);
+
+// The end screen's lines, worked out from the game as it stands.
+std::vector<ScreenLine> game_over_lines(const Game& game, bool on_steam);
+
+// The end screen: the result of the battle until Return or a close request.
+void game_over_screen(ScreenIO io, const Game& game, bool on_steam);

@@ -1,0 +1,128 @@
+#include "ux/map_display.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "game.h"
+#include "io/json_file.h"
+#include "scene/scene.h"
+#include "ux/screen.h"
+#include "ux/ux.h"
+
+namespace {
+
+constexpr Vec2 NAME_OFFSET{15, -10};
+constexpr Vec2 FIRST_TEXT_OFFSET{15, 5};
+constexpr double TEXT_LINE_HEIGHT = 15;
+constexpr int LABEL_FONT = 2;
+
+// Where the n-th text line beside an object starts: (15, 5), (15, 20), then 15 pixels lower each.
+Vec2 text_offset(std::size_t line) { return FIRST_TEXT_OFFSET + Vec2{0, TEXT_LINE_HEIGHT * double(line)}; }
+
+std::optional<std::size_t> layer_index(std::string_view name) {
+    for (std::size_t i = 0; i < MapDisplay::layer_names.size(); ++i)
+        if (MapDisplay::layer_names[i] == name) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+MapDisplay::MapDisplay(UX& ux) : ux(ux) {
+    for (auto name : layer_names) layers.push_back({std::string(name), name != "history"});
+    deserialize();
+}
+
+MapLayer* MapDisplay::get_layer(std::string_view layer_name) {
+    for (auto& layer : layers)
+        if (layer.name == layer_name) return &layer;
+    return nullptr;
+}
+
+const MapLayer* MapDisplay::get_layer(std::string_view layer_name) const {
+    return const_cast<MapDisplay*>(this)->get_layer(layer_name);
+}
+
+bool MapDisplay::is_shown(std::string_view layer_name) const {
+    const MapLayer* layer = get_layer(layer_name);
+    return layer && layer->visible;
+}
+
+void MapDisplay::draw() {
+    Game& game = ux.game;
+    if (!game.scene) return;
+    const Vec2 centre = game.get_map_position().vector2();
+    const double scale = ux.screen.pixels_per_meter();
+    const auto& objects = game.scene->get_all_visible_objects();
+
+    // Each object is asked for its entries once per frame; sorting them into one bucket per layer,
+    // in object order and entry order, keeps the stacking of drawing layer after layer.
+    struct Placed {
+        const Shape* shape;
+        Vec2 point;
+    };
+    std::vector<DrawEntries> entries(objects.size());
+    std::vector<Vec2> points(objects.size());
+    std::array<std::vector<Placed>, layer_names.size()> buckets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        points[i] = ux.screen.translate_position_to_screen(objects[i]->position().vector2() - centre);
+        objects[i]->get_drawing_functions(scale, entries[i]);
+        for (const DrawEntry& entry : entries[i]) {
+            auto index = layer_index(entry.layer);
+            if (!index)
+                throw std::logic_error("'" + std::string(entry.layer) + "' is not a valid MapDisplay layer name");
+            buckets[*index].push_back({&entry.shape, points[i] + entry.offset});
+        }
+    }
+    Canvas& canvas = ux.canvas();
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        if (!layers[l].visible) continue;
+        for (const Placed& p : buckets[l]) draw_shape(canvas, *p.shape, p.point);
+    }
+
+    const bool data_shown = is_shown("entity_data");
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const SceneObject& object = *objects[i];
+        // An object whose own layer is hidden shows neither texts nor name.
+        const MapLayer* own_layer = get_layer(object.map_layer());
+        if (own_layer && !own_layer->visible) continue;
+        std::optional<Color> color = object.get_color();
+        if (!color) continue;
+        if (data_shown) {
+            std::vector<std::string> texts = object.get_texts();
+            for (std::size_t line = 0; line < texts.size(); ++line)
+                ux.draw_text(texts[line], points[i] + text_offset(line), *color, std::nullopt, LABEL_FONT);
+        }
+        if (is_shown(object.map_layer_for_name())) {
+            std::string name = object.label();
+            if (!name.empty()) ux.draw_text(name, points[i] + NAME_OFFSET, *color, std::nullopt, LABEL_FONT);
+        }
+    }
+}
+
+std::filesystem::path MapDisplay::filename() const { return ux.game.services.data_dir / "map.json"; }
+
+void MapDisplay::deserialize() {
+    Logger& logger = ux.game.logger;
+    auto json = read_json_file(filename(), logger);
+    if (!json) return;
+    if (!json->is_object()) {
+        keep_bad_copy(filename(), logger, "not a JSON object");
+        return;
+    }
+    for (const auto& [key, value] : json->items()) {
+        MapLayer* layer = get_layer(key);
+        if (!layer) continue;
+        if (value.is_boolean())
+            layer->visible = value.get<bool>();
+        else
+            logger.warning("Map layer '" + key + "' in " + filename().string() +
+                           " is not true or false; it keeps its default");
+    }
+}
+
+void MapDisplay::serialize() const {
+    OrderedJson json = OrderedJson::object();
+    for (const auto& layer : layers) json[layer.name] = layer.visible;
+    if (!write_file_atomically(filename(), dump_json(json)))
+        ux.game.logger.warning("Could not write " + filename().string());
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <memory>
+
+#include "ux/submenus/submenu.h"
+
+// "Quit program?": Return ends the battle after the current frame.
+std::unique_ptr<Submenu> make_quit_submenu(Game& game);

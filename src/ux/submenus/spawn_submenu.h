@@ -1,0 +1,31 @@
+#pragma once
+
+#include "rovers/drone_class.h"
+#include "ux/submenus/submenu.h"
+#include "ux/triggers/trigger.h"
+
+// A row of the spawn menu: launches a swarm of its drone class from the active home base and
+// closes the menu, whether or not the base could launch anything.
+class SpawnTrigger : public Trigger {
+public:
+    SpawnTrigger(Game& game, DroneClassPtr drone_class);
+
+    Game& game;
+    const DroneClassPtr drone_class;
+
+    void spawn();
+    // A class without a spawn key (only when more than 26 player classes were restored) is listed
+    // with an empty key cap and can not be launched from here.
+    std::string key_char() const override;
+    bool test_key(Keyboard& keyboard) override;
+};
+
+// "Spawn drone swarm", made anew at every opening: one row per class of the drone set with its
+// price at the time of opening, then the swarm size.
+class SpawnSubmenu : public Submenu {
+public:
+    explicit SpawnSubmenu(Game& game);
+
+private:
+    MenuItems _init_items();
+};

@@ -1,0 +1,57 @@
+#include "ux/ux.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "game.h"
+#include "ux/groups.h"
+#include "ux/map_display.h"
+#include "ux/menu.h"
+#include "ux/screen.h"
+
+UX::UX(Game& game, Screen& screen)
+    : game(game),
+      screen(screen),
+      status_bar_position{0, double(screen.display_surface.size().h - 28)},
+      map_display(std::make_unique<MapDisplay>(*this)),
+      menus(std::make_unique<Menus>(game, *this)) {
+    static_objects = entire_menu(game, *this, *menus);
+}
+
+UX::~UX() = default;
+
+Canvas& UX::canvas() { return screen.display_surface; }
+
+void UX::draw_text(std::string_view text, Vec2 position, Color color, std::optional<Color> background, int fontindex) {
+    canvas().text(text, position, color, background, fontindex);
+}
+
+Size UX::text_size(std::string_view text, int fontindex) { return canvas().text_size(text, fontindex); }
+
+void UX::draw_angled_line(Vec2 position, double length, double angle, Color color) {
+    double a = angle * std::numbers::pi / 180;
+    canvas().line(color, position, {position.x + length * std::cos(a), position.y - length * std::sin(a)});
+}
+
+void UX::test_key(Keyboard& keyboard) {
+    // An open submenu alone gets the keys; it closes itself through its own items.
+    if (game.active_submenu) {
+        game.active_submenu->test_key(keyboard);
+        return;
+    }
+    // Every main-menu object is asked, whatever the earlier ones answered; the shared lockout lets
+    // only the first accepted key through.
+    for (auto& object : static_objects) object->test_key(keyboard);
+}
+
+void UX::draw() {
+    map_display->draw();
+    game.status_bar.draw(*this, status_bar_position);
+    if (game.active_submenu) {
+        game.active_submenu->draw(*this);
+        return;
+    }
+    for (auto& object : static_objects) object->draw(*this);
+}
+
+void UX::serialize() { map_display->serialize(); }

@@ -1,0 +1,302 @@
+#include "drone_set.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "chassis/chassis.h"
+#include "drone_names.h"
+#include "modes/mode.h"
+#include "support/fakes.h"
+#include "ux/statusbar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hands out the given draws in turn (then counts on from the last), and remembers the ranges asked.
+class DrawSequence : public RandomSource {
+public:
+    explicit DrawSequence(std::vector<int> draws) : draws(std::move(draws)) {}
+    int uniform_int(int lo, int hi) override {
+        ranges.emplace_back(lo, hi);
+        int value = next < draws.size() ? draws[next] : draws.back() + static_cast<int>(next - draws.size()) + 1;
+        ++next;
+        return value;
+    }
+    std::vector<int> draws;
+    std::size_t next = 0;
+    std::vector<std::pair<int, int>> ranges;
+};
+
+// A drone set on a temporary drones directory, with the draws 0, 1, 2, ... (Alice, Amelia, ...).
+struct DroneSetTest : ::testing::Test {
+    TempDir dir;
+    std::ostringstream out;
+    Statusbar status_bar{out};
+    DrawSequence random{{0}};
+    RecordingLogger logger;
+    fs::path drones = dir.path() / "drones";
+
+    std::unique_ptr<DroneSet> make_set() { return std::make_unique<DroneSet>(status_bar, random, logger, drones); }
+    std::vector<std::string> names(const DroneSet& set) {
+        std::vector<std::string> out;
+        for (const auto& c : set.classes) out.push_back(c->class_name());
+        return out;
+    }
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        if (fs::exists(drones))
+            for (const auto& entry : fs::directory_iterator(drones)) out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+const std::vector<std::string> builtin_names{"Peon", "Sprinter", "Bobby", "Falcon", "Runner", "Transponder"};
+
+TEST_F(DroneSetTest, StartsWithTheSixBuiltinClassesInOrder) {
+    auto set = make_set();
+    EXPECT_EQ(names(*set), builtin_names);
+    EXPECT_EQ(set->classes[0], set->builtins.TrackedRover);
+    set->serialize();
+    EXPECT_TRUE(files().empty());  // built-in classes are never written
+}
+
+TEST_F(DroneSetTest, CloningWritesTheClassFileExactly) {
+    auto set = make_set();
+    auto clone = set->clone(set->builtins.FastTrackedRover);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->class_name(), "Alice");
+    EXPECT_EQ(clone->parent, set->builtins.FastTrackedRover);
+    EXPECT_TRUE(clone->user_defined());
+    EXPECT_EQ(set->classes.back(), clone);
+    EXPECT_EQ(read_text_file(drones / "Alice.json"),
+              "{\n"
+              "    \"chassis_class\": \"FastSimpleChassis\",\n"
+              "    \"class_name\": \"Alice\",\n"
+              "    \"detect_distance\": 40,\n"
+              "    \"detonation_damage\": 10000,\n"
+              "    \"max_damage\": 500,\n"
+              "    \"spawn_key\": 97,\n"
+              "    \"strategy_after_spawn\": \"DestroyClosestEnemy\"\n"
+              "}");
+    ASSERT_FALSE(status_bar.messages().empty());
+    EXPECT_EQ(status_bar.messages()[0].message, "Created new drone class Alice. Adjust it's parameters.");
+    EXPECT_EQ(status_bar.messages()[0].color, Statusbar::WARNING_COLOR);
+}
+
+TEST_F(DroneSetTest, FractionalValuesAreWrittenInTheirShortestForm) {
+    auto set = make_set();
+    auto clone = set->clone(set->builtins.TrackedRover);
+    clone->own.detect_distance = 12.5;
+    clone->own.detonation_damage = 0.1;
+    clone->own.spawn_key.emplace(std::nullopt);
+    set->serialize();
+    std::string text = read_text_file(drones / "Alice.json");
+    EXPECT_NE(text.find("\"detect_distance\": 12.5,"), std::string::npos);
+    EXPECT_NE(text.find("\"detonation_damage\": 0.1,"), std::string::npos);
+    EXPECT_NE(text.find("\"max_damage\": 1000,"), std::string::npos);
+    EXPECT_NE(text.find("\"spawn_key\": null,"), std::string::npos);
+}
+
+TEST_F(DroneSetTest, NamesAreDrawnAgainWhileTaken) {
+    random.draws = {0, 0, 33, 0, 43, 199};  // Alice, Alice again, Ines, Alice, Ines again, Theodora
+    auto set = make_set();
+    EXPECT_EQ(set->clone(set->builtins.TrackedRover)->class_name(), "Alice");
+    EXPECT_EQ(set->clone(set->builtins.TrackedRover)->class_name(), "Ines");
+    EXPECT_EQ(set->clone(set->builtins.TrackedRover)->class_name(), "Theodora");
+    for (const auto& range : random.ranges) EXPECT_EQ(range, (std::pair<int, int>{0, 199}));
+    EXPECT_EQ(possible_drone_names[43], "Ines");
+}
+
+TEST_F(DroneSetTest, TheFirstFreeLetterIsTheSpawnKey) {
+    auto set = make_set();
+    auto first = set->clone(set->builtins.TrackedRover);
+    auto second = set->clone(set->builtins.TrackedRover);
+    EXPECT_EQ(first->spawn_key(), keys::letter('A'));
+    EXPECT_EQ(second->spawn_key(), keys::letter('B'));
+    set->delete_class(first);
+    auto third = set->clone(second);  // a clone of a clone gets a letter of its own, not its parent's
+    EXPECT_EQ(third->spawn_key(), keys::letter('A'));
+}
+
+TEST_F(DroneSetTest, CloningStopsAtThirtyClasses) {
+    auto set = make_set();
+    for (int i = 0; i < 24; ++i) ASSERT_NE(set->clone(set->builtins.TrackedRover), nullptr);
+    auto before = files();
+    ASSERT_EQ(before.size(), 24u);
+    std::string alice = read_text_file(drones / "Alice.json");
+
+    EXPECT_EQ(set->clone(set->builtins.TrackedRover), nullptr);
+    EXPECT_EQ(set->classes.size(), 30u);
+    EXPECT_EQ(status_bar.messages()[0].message,
+              "You have reached maximum of 30 drone classes. Delete some old ones to add new.");
+    EXPECT_EQ(status_bar.messages()[0].color, Statusbar::ERROR_COLOR);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read_text_file(drones / "Alice.json"), alice);
+
+    set->delete_class(set->classes.back());
+    EXPECT_NE(set->clone(set->builtins.TrackedRover), nullptr);
+}
+
+TEST_F(DroneSetTest, DeletingRemovesTheClassAndItsFile) {
+    auto set = make_set();
+    auto alice = set->clone(set->builtins.TrackedRover);
+    auto amelia = set->clone(set->builtins.TrackedRover);
+    amelia->own.detonation_damage = 60000;  // an edit that only the delete writes
+    set->delete_class(alice);
+    EXPECT_EQ(names(*set).back(), "Amelia");
+    EXPECT_EQ(set->classes.size(), 7u);
+    EXPECT_EQ(files(), std::vector<std::string>{"Amelia.json"});
+    EXPECT_NE(read_text_file(drones / "Amelia.json").find("\"detonation_damage\": 60000"), std::string::npos);
+    EXPECT_EQ(status_bar.messages()[0].message, "Removed drone class Alice.");
+
+    fs::remove(drones / "Amelia.json");  // a file that is already gone is no error
+    set->delete_class(amelia);
+    EXPECT_EQ(names(*set), builtin_names);
+    EXPECT_EQ(status_bar.messages()[0].message, "Removed drone class Amelia.");
+
+    set->delete_class(set->builtins.TrackedRover);  // built-in classes stay
+    EXPECT_EQ(names(*set), builtin_names);
+}
+
+TEST_F(DroneSetTest, RestoresInFileNameOrderFromPeonSkippingBuiltinNames) {
+    write_text_file(drones / "Zofia.json", R"({"class_name": "Zofia", "max_damage": 700})");
+    write_text_file(drones / "Alice.json", R"({"class_name": "Alice", "spawn_key": 97})");
+    write_text_file(drones / "Peon.json", R"({"class_name": "Peon", "max_damage": 5})");
+    write_text_file(drones / "notes.txt", "not a class");
+    auto set = make_set();
+    EXPECT_EQ(set->get_serialized_class_names(), (std::vector<std::string>{"Alice", "Peon", "Zofia"}));
+    set->deserialize();
+    auto expected = builtin_names;
+    expected.insert(expected.end(), {"Alice", "Zofia"});
+    EXPECT_EQ(names(*set), expected);
+    EXPECT_EQ(set->builtins.TrackedRover->max_damage(), 1000);
+    const auto& alice = *set->classes[6];
+    const auto& zofia = *set->classes[7];
+    EXPECT_EQ(alice.parent, set->builtins.TrackedRover);
+    EXPECT_TRUE(alice.user_defined());
+    EXPECT_EQ(alice.max_damage(), 1000);
+    EXPECT_EQ(zofia.max_damage(), 700);
+    EXPECT_EQ(zofia.spawn_key(), keys::digit(1));  // a key the file lacks comes from Peon
+    EXPECT_EQ(set->get_free_spawn_key(), keys::letter('B'));
+
+    set->deserialize();  // a second pass adds nothing
+    EXPECT_EQ(set->classes.size(), 8u);
+}
+
+TEST_F(DroneSetTest, UnknownKindsKeepPeonsAndTheNameInsideTheFileWins) {
+    write_text_file(drones / "Odd.json", R"({"chassis_class": "JetChassis", "class_name": "Margot",
+        "strategy_after_spawn": "ModeTurn", "detect_distance": 7.5})");
+    write_text_file(drones / "Quick.json", R"({"chassis_class": "SuperFastSimpleChassis",
+        "strategy_after_spawn": "MerryGoRound"})");
+    auto set = make_set();
+    set->deserialize();
+    ASSERT_EQ(set->classes.size(), 8u);
+    const auto& odd = *set->classes[6];
+    EXPECT_EQ(odd.class_name(), "Margot");
+    EXPECT_EQ(odd.chassis_class(), &chassis_kinds::SimpleChassis);
+    EXPECT_EQ(odd.strategy_after_spawn().class_name, "RoamAndDestroy");  // ModeTurn needs more than a driver
+    EXPECT_EQ(odd.detect_distance(), 7.5);
+    const auto& quick = *set->classes[7];
+    EXPECT_EQ(quick.class_name(), "Quick");
+    EXPECT_EQ(quick.chassis_class(), &chassis_kinds::SuperFastSimpleChassis);
+    EXPECT_EQ(quick.strategy_after_spawn().class_name, "MerryGoRound");
+}
+
+TEST_F(DroneSetTest, HostileFilesAreSkippedLeftUntouchedAndNeverWrittenElsewhere) {
+    const std::pair<const char*, const char*> bad_files[] = {
+        {"dots.json", R"({"class_name": "../x"})"},
+        {"slash.json", R"({"class_name": "a/b"})"},
+        {"hidden.json", R"({"class_name": ".hidden"})"},
+        {".secret.json", R"({"max_damage": 100})"},
+        {"empty_name.json", R"({"class_name": ""})"},
+        {"control.json", "{\"class_name\": \"bell\\u0007\"}"},
+        {"text_damage.json", R"({"max_damage": "lots"})"},
+        {"zero_damage.json", R"({"max_damage": 0})"},
+        {"name_number.json", R"({"class_name": 42})"},
+        {"float_key.json", R"({"spawn_key": 97.5})"},
+        {"huge_key.json", R"({"spawn_key": 9999999999})"},
+        {"chassis_list.json", R"({"chassis_class": ["SimpleChassis"]})"},
+        {"array.json", R"([1, 2, 3])"},
+        {"broken.json", R"({"class_name": "Broken",)"},
+        {"blank.json", ""},
+        {"twin.json", R"({"class_name": "Good"})"},
+    };
+    for (const auto& [name, text] : bad_files) write_text_file(drones / name, text);
+    write_text_file(drones / "Good.json", R"({"max_damage": 900})");
+
+    auto set = make_set();
+    set->deserialize();
+    auto expected = builtin_names;
+    expected.push_back("Good");
+    EXPECT_EQ(names(*set), expected);
+    for (const auto& [name, text] : bad_files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read_text_file(drones / name), text);
+        EXPECT_TRUE(logger.contains(name)) << "no warning for " << name;
+    }
+
+    set->clone(set->classes.back());
+    set->serialize();
+    EXPECT_FALSE(fs::exists(dir.path() / "x.json"));
+    EXPECT_FALSE(fs::exists(drones / "a"));
+    EXPECT_FALSE(fs::exists(drones / ".hidden.json"));
+    auto listed = files();
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const std::string& f) { return f.ends_with(".bad"); }), 0);
+    EXPECT_EQ(listed.size(), std::size(bad_files) + 2);  // the bad ones, Good and the new clone
+}
+
+TEST_F(DroneSetTest, AMissingDronesDirectoryMeansNoPlayerClasses) {
+    auto set = make_set();
+    EXPECT_TRUE(set->get_serialized_class_names().empty());
+    set->deserialize();
+    EXPECT_EQ(names(*set), builtin_names);
+}
+
+TEST_F(DroneSetTest, ClonesFollowTheirParentUntilEditedAndStandAloneAfterARestart) {
+    random.draws = {0, 101};  // Alice, Zofia, then Julia
+    auto set = make_set();
+    auto a = set->clone(set->builtins.TrackedRover);
+    a->own.detonation_damage = 60000;
+    auto b = set->clone(a);
+    ASSERT_EQ(b->class_name(), "Zofia");
+    EXPECT_EQ(b->detonation_damage(), 60000);
+    a->own.detonation_damage = 70000;
+    EXPECT_EQ(b->detonation_damage(), 70000);
+    b->own.detonation_damage = 40000;
+    a->own.detonation_damage = 75000;
+    EXPECT_EQ(b->detonation_damage(), 40000);
+    a->own.detonation_damage = 70000;
+    auto transponder_clone = set->clone(set->builtins.TransponderRover);
+    EXPECT_EQ(transponder_clone->downlink_connection_distance(), 300);
+    set->serialize();
+
+    auto restarted = make_set();
+    restarted->deserialize();
+    ASSERT_EQ(restarted->classes.size(), 9u);
+    auto& alice = restarted->classes[6];
+    auto& third = restarted->classes[7];
+    auto& zofia = restarted->classes[8];
+    EXPECT_EQ(alice->class_name(), "Alice");
+    EXPECT_EQ(zofia->class_name(), "Zofia");
+    EXPECT_EQ(alice->detonation_damage(), 70000);
+    EXPECT_EQ(zofia->detonation_damage(), 40000);
+    EXPECT_EQ(zofia->parent, restarted->builtins.TrackedRover);
+    alice->own.max_damage = 2000;
+    EXPECT_EQ(zofia->max_damage(), 1000);
+    // The relay range is not stored: a Transponder clone relays no more after a restart.
+    EXPECT_EQ(third->downlink_connection_distance(), std::nullopt);
+    EXPECT_EQ(third->chassis_class(), &chassis_kinds::FastSimpleChassis);
+}
+
+TEST(SafeClassNameTest, OnlyPlainFileNamesAreSafe) {
+    const std::vector<std::string> safe{"Alice", "Zofia 2", "a.b", "Élodie", "x..y", std::string(200, 'a')};
+    for (const std::string& name : safe) EXPECT_TRUE(is_safe_class_name(name)) << name;
+    const std::vector<std::string> unsafe{"", ".", "..", "../x", "a/b", "a\\b", ".hidden", "tab\there", "del\x7f",
+                                          std::string("nul\0x", 5), std::string(201, 'a')};
+    for (const std::string& name : unsafe) EXPECT_FALSE(is_safe_class_name(name)) << name;
+}
+
+}  // namespace

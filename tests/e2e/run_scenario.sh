@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs one end-to-end scenario against the real game binary:
+#   run_scenario.sh SCENARIO BINARY
+# Starts a private Xvfb at 1920x1080, gives the game a fresh temporary HOME and the dummy audio
+# driver, sources lib.sh and then the scenario. Passes when the scenario returns without calling
+# fail. The artifacts of a failed run (screenshots, game output, the data directory) are kept in
+# ./e2e-artifacts/NAME of the directory the test runs in (the build tree under ctest).
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: run_scenario.sh SCENARIO BINARY" >&2
+    exit 2
+fi
+SCENARIO="$(realpath "$1")"
+VELMORA_BIN="$(realpath "$2")"
+SCENARIO_NAME="$(basename "$SCENARIO" .sh)"
+E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+ARTIFACTS="$PWD/e2e-artifacts/$SCENARIO_NAME"
+rm -rf "$ARTIFACTS"
+mkdir -p "$ARTIFACTS"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e-$SCENARIO_NAME.XXXXXX")"
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+# Web pages the game opens land in a file instead of a browser.
+mkdir -p "$WORK/bin"
+cat >"$WORK/bin/xdg-open" <<STUB
+#!/bin/sh
+echo "\$@" >>"$WORK/opened-urls.txt"
+STUB
+chmod +x "$WORK/bin/xdg-open"
+export PATH="$WORK/bin:$PATH"
+OPENED_URLS="$WORK/opened-urls.txt"
+
+GAME_PID=""
+XVFB_PID=""
+E2E_PASSED=0
+
+finish() {
+    local status=$?
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill -KILL "$GAME_PID" 2>/dev/null
+        wait "$GAME_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill -TERM "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    if [ "$E2E_PASSED" -eq 1 ] && [ "$status" -eq 0 ]; then
+        rm -rf "$ARTIFACTS"
+        echo "PASS: $SCENARIO_NAME"
+    else
+        [ -d "$HOME/.velmora" ] && cp -r "$HOME/.velmora" "$ARTIFACTS/data-dir"
+        [ -f "$OPENED_URLS" ] && cp "$OPENED_URLS" "$ARTIFACTS/"
+        echo "Artifacts of the failed run: $ARTIFACTS" >&2
+        [ "$status" -eq 0 ] && status=1
+    fi
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM
+
+# Xvfb picks a free display number itself and writes it to fd 3; -noreset keeps it from resetting
+# when its last client leaves (a game connecting during a reset falls back to no window at all).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >"$ARTIFACTS/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$WORK/display" ]; then
+    echo "FAIL: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$WORK/display")"
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# shellcheck source=lib.sh
+source "$E2E_DIR/lib.sh"
+# shellcheck disable=SC1090
+source "$SCENARIO"
+E2E_PASSED=1

@@ -1,0 +1,35 @@
+# Up twice on the start screen, then Return, starts a battle against 3 enemy bases: the first
+# spawns add 3 own drones (one swarm) and one drone from each of the 3 enemy bases. Quitting
+# through the quit menu shows the end screen; Return closes it, status 0, and scene.json keeps the
+# chosen count for the next run. The ordinary edition has made its installation identifier.
+
+start_game
+wait_window
+sleep 1
+keys Up Up
+key Return   # start screen: proceed with 3 enemy bases
+sleep 2      # loading screen
+key Return   # armed screen: take command
+sleep 2
+screenshot battle.png
+
+key q        # quit confirmation
+key Return   # quit
+sleep 1
+game_running || fail "the game ended without showing the end screen"
+screenshot end-screen.png
+[ "$(lit_pixels 600x300+40+40)" -gt 200 ] || fail "the end screen shows no text"
+key Return
+expect_exit 0
+
+assert_contains "$DATA_DIR/scene.json" '"enemy_bases_count": 3'
+assert_contains "$DATA_DIR/scene.json" '"home_bases_count": 1'
+
+shopt -s nullglob
+logs=("$DATA_DIR"/logs/*.log)
+[ "${#logs[@]}" -eq 1 ] || fail "expected one log file, found ${#logs[@]}"
+added="$(grep -c 'Added drone .* to scene BattlefieldScene' "${logs[0]}")"
+[ "$added" -eq 6 ] || fail "expected 6 drones from the first spawns, the log has $added"
+grep -q 'INFO:Quitting' "${logs[0]}" || fail "the log has no Quitting record"
+
+[[ "$(cat "$DATA_DIR/uniqid.txt")" =~ ^[0-9]{28}$ ]] || fail "uniqid.txt is not 28 digits: $(head -c 100 "$DATA_DIR/uniqid.txt")"

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "base.h"
+#include "game_loop.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+#include "support/world.h"
+#include "ux/keyboard.h"
+#include "ux/screen.h"
+
+namespace {
+
+struct Battle {
+    explicit Battle(int enemy_bases = 1) {
+        w.scene->enemy_bases_count = enemy_bases;
+        w.game.start();
+    }
+    TestWorld w;
+    Keyboard keyboard{w.clock, w.window.keys_};
+    GameLoop loop{w.game, w.window, keyboard};
+};
+
+void destroy(DamageableObject& o) { o.damage = o.max_damage(); }
+
+}  // namespace
+
+TEST(GameLoop, FirstSpawnsThenFramesCountFromOne) {
+    Battle b(2);
+    b.loop.begin();
+    EXPECT_EQ(b.w.scene->rovers().size(), 3u + 2u);  // a swarm of 3 Sprinters and one drone per enemy base
+    EXPECT_NE(b.w.stdout_text().find("Spawning some drones"), std::string::npos);
+    b.loop.frame();
+    EXPECT_EQ(b.w.game.loop, 1);
+    EXPECT_EQ(b.w.window.presented, 1);
+}
+
+TEST(GameLoop, FirstFrameLastsOneFrameHoweverLongTheScreensTook) {
+    Battle b;
+    b.w.clock.advance(45);
+    b.loop.begin();
+    b.loop.frame();
+    ASSERT_EQ(b.w.game.graph.values.size(), 1u);
+    EXPECT_DOUBLE_EQ(b.w.game.graph.values.front(), 0.04);
+}
+
+TEST(GameLoop, AverageFrameRateIsFirstWorkedOutInFrameTen) {
+    Battle b;
+    b.loop.begin();
+    for (int i = 0; i < 9; ++i) b.loop.frame();
+    EXPECT_EQ(b.w.game.fps, 0);
+    b.loop.frame();
+    EXPECT_GT(b.w.game.fps, 20);
+    EXPECT_LE(b.w.game.fps, 25.01);
+}
+
+TEST(GameLoop, CloseRequestEndsAfterTheFrameWithoutAnExitMessage) {
+    Battle b;
+    b.loop.begin();
+    b.w.window.quit_requested = true;
+    b.loop.frame();
+    EXPECT_FALSE(b.w.game.running);
+    EXPECT_EQ(b.w.game.loop, 1);
+    EXPECT_EQ(b.w.window.presented, 1);  // the frame still ran to its end
+    EXPECT_FALSE(b.w.game.exit_message.has_value());
+}
+
+TEST(GameLoop, BudgetGrowsByEveryEnemyBaseEvenDestroyedOnesEveryFortiethFrame) {
+    Battle b(30);
+    for (int i = 0; i < 12; ++i) destroy(*b.w.scene->enemy_bases[i]);
+    b.w.game.score = 100000;
+    b.w.game.loop = 39;
+    b.loop.update_periodic_actions();
+    EXPECT_EQ(b.w.game.score, 100000);
+    b.w.game.loop = 40;
+    b.loop.update_periodic_actions();
+    EXPECT_EQ(b.w.game.score, 100030);
+}
+
+TEST(GameLoop, VictoryWinsOverDefeatInTheSameFrame) {
+    Battle b;
+    for (auto& base : b.w.scene->home_bases) destroy(*base);
+    for (auto& base : b.w.scene->enemy_bases) destroy(*base);
+    b.w.game.loop = 1;
+    b.loop.update_periodic_actions();
+    EXPECT_FALSE(b.w.game.running);
+    EXPECT_EQ(b.w.game.exit_message, "Mission successful.");
+}
+
+TEST(GameLoop, LosingAllHomeBasesFailsTheMission) {
+    Battle b;
+    for (auto& base : b.w.scene->home_bases) destroy(*base);
+    b.w.game.loop = 1;
+    b.loop.update_periodic_actions();
+    EXPECT_EQ(b.w.game.exit_message, "Mission failed.");
+}
+
+TEST(GameLoop, EnemyTimersAreLookedAtEveryFifthFrame) {
+    Battle b;
+    b.w.clock.advance(41);  // every enemy timer has run out
+    std::size_t before = b.w.scene->rovers().size();
+    b.w.game.loop = 4;
+    b.loop.update_periodic_actions();
+    EXPECT_EQ(b.w.scene->rovers().size(), before);
+    b.w.game.loop = 5;
+    b.loop.update_periodic_actions();
+    EXPECT_EQ(b.w.scene->rovers().size(), before + 1);
+}
+
+TEST(GameLoop, HeldButtonInPathModeAddsOnePointButPausesEveryFrame) {
+    Battle b;
+    b.loop.begin();
+    b.w.game.path_definition_mode = true;
+    b.w.window.mouse_.left = true;
+    b.w.window.mouse_.pos = {1280 + 50, 540 - 25};  // 10 m east, 5 m north of the map centre at zoom 5
+    double t0 = b.w.clock.now();
+    for (int i = 0; i < 3; ++i) b.loop.frame();
+    const auto& points = *b.w.scene->waypoint_collection.waypoints;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].position.x, 10 + 1.43, 1e-9);
+    EXPECT_NEAR(points[0].position.y, 5 + 2.5, 1e-9);
+    EXPECT_GE(b.w.clock.now() - t0, 3 * 0.1);
+    EXPECT_GE(b.w.game.graph.values.back(), 0.1);  // the longer frame shows up in dt
+}
+
+TEST(GameLoop, MouseIsIgnoredOutsidePathMode) {
+    Battle b;
+    b.loop.begin();
+    b.w.window.mouse_.left = true;
+    b.loop.frame();
+    EXPECT_TRUE(b.w.scene->waypoint_collection.waypoints->empty());
+}

@@ -1,0 +1,156 @@
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "platform/sdl_image.h"
+#include "platform/sdl_fixture.h"
+
+namespace {
+
+// An off-screen 100x100 canvas cleared to black, without fonts.
+class CanvasTest : public SdlTest {
+protected:
+    RecordingLogger log;
+    SdlCanvas canvas{100, 100, FontSet{}, log};
+
+    void SetUp() override { canvas.fill(colors::black); }
+    bool lit(int x, int y) { return !is_black(canvas.read_pixel(x, y)); }
+};
+
+TEST_F(CanvasTest, FilledDiscCoversRadiusAndNoMore) {
+    canvas.circle(colors::red, {50, 50}, 10, 0);
+    EXPECT_EQ(canvas.read_pixel(50, 50), colors::red);
+    // Inside: on the axes at the radius, on the diagonal just inside; outside just beyond.
+    for (auto [x, y] : {std::pair{50, 60}, {50, 40}, {60, 50}, {40, 50}, {57, 57}, {43, 43}})
+        EXPECT_TRUE(lit(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{50, 61}, {50, 39}, {61, 50}, {39, 50}, {58, 58}, {42, 42}})
+        EXPECT_FALSE(lit(x, y)) << x << "," << y;
+}
+
+TEST_F(CanvasTest, RingIsWidthThickInsideTheRadiusWithoutHoles) {
+    canvas.circle(colors::green, {50, 50}, 10, 2);
+    EXPECT_FALSE(lit(50, 50));
+    EXPECT_TRUE(lit(50, 60));
+    EXPECT_TRUE(lit(50, 59));
+    EXPECT_FALSE(lit(50, 58));
+    EXPECT_FALSE(lit(50, 61));
+    EXPECT_TRUE(lit(41, 50));
+    EXPECT_FALSE(lit(42, 50));
+    // Three one-pixel circles would leave holes between them; the ring must be closed everywhere.
+    for (int deg = 0; deg < 360; deg += 3) {
+        double a = deg * M_PI / 180;
+        int x = int(std::lround(50 + 9.5 * std::cos(a))), y = int(std::lround(50 + 9.5 * std::sin(a)));
+        EXPECT_TRUE(lit(x, y)) << "hole at " << deg << " degrees";
+    }
+}
+
+TEST_F(CanvasTest, HalfTransparentShapesBlendEvenly) {
+    // Every pixel is drawn once, so a see-through disc or outline has one single colour.
+    canvas.circle({255, 0, 0, 128}, {50, 50}, 20, 0);
+    canvas.rect({0, 0, 255, 128}, {5, 5, 30, 30}, 3, 4);
+    std::set<std::tuple<int, int, int>> disc, outline;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Color c = canvas.read_pixel(x, y);
+            if (is_black(c)) continue;
+            bool in_disc = std::hypot(x - 50, y - 50) <= 20.5;
+            bool in_box = x < 35 && y < 35;
+            if (in_disc && !in_box) disc.insert({c.r, c.g, c.b});
+            if (in_box && !in_disc) outline.insert({c.r, c.g, c.b});
+        }
+    EXPECT_EQ(disc.size(), 1u);
+    EXPECT_EQ(outline.size(), 1u);
+}
+
+TEST_F(CanvasTest, RectOutlineLiesInsideTheRectangle) {
+    canvas.rect(colors::yellow, {10, 10, 40, 30}, 3);
+    for (auto [x, y] : {std::pair{10, 10}, {49, 39}, {12, 20}, {47, 20}, {30, 12}, {30, 37}})
+        EXPECT_TRUE(lit(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{13, 20}, {46, 20}, {30, 13}, {30, 36}, {50, 20}, {30, 40}, {9, 20}})
+        EXPECT_FALSE(lit(x, y)) << x << "," << y;
+}
+
+TEST_F(CanvasTest, FilledRectCoversExactlyItsArea) {
+    canvas.rect(colors::white, {10, 10, 40, 30});
+    EXPECT_TRUE(lit(10, 10));
+    EXPECT_TRUE(lit(30, 25));
+    EXPECT_TRUE(lit(49, 39));
+    EXPECT_FALSE(lit(50, 39));
+    EXPECT_FALSE(lit(49, 40));
+    EXPECT_FALSE(lit(9, 10));
+}
+
+TEST_F(CanvasTest, RoundedCornersCutTheCornersOnly) {
+    canvas.rect(colors::white, {10, 10, 40, 30}, 0, 6);
+    canvas.rect(colors::white, {60, 10, 30, 30}, 1, 6);
+    EXPECT_FALSE(lit(10, 10));
+    EXPECT_FALSE(lit(49, 39));
+    EXPECT_TRUE(lit(30, 10));
+    EXPECT_TRUE(lit(10, 25));
+    EXPECT_TRUE(lit(30, 25));
+    EXPECT_TRUE(lit(12, 12));
+    // The outline: its corner is cut, its sides are there, its inside is empty.
+    EXPECT_FALSE(lit(60, 10));
+    EXPECT_TRUE(lit(75, 10));
+    EXPECT_TRUE(lit(60, 25));
+    EXPECT_TRUE(lit(89, 25));
+    EXPECT_FALSE(lit(75, 25));
+    EXPECT_TRUE(lit(61, 12) || lit(62, 11) || lit(61, 13));
+}
+
+TEST_F(CanvasTest, LineIsOnePixelWideAndIncludesBothEnds) {
+    canvas.line(colors::white, {5, 5}, {40, 20});
+    EXPECT_TRUE(lit(5, 5));
+    EXPECT_TRUE(lit(40, 20));
+    EXPECT_FALSE(lit(41, 20));
+    EXPECT_FALSE(lit(4, 5));
+    canvas.line(colors::white, {10, 60}, {10, 90});
+    EXPECT_TRUE(lit(10, 75));
+    EXPECT_FALSE(lit(9, 75));
+    EXPECT_FALSE(lit(11, 75));
+}
+
+TEST_F(CanvasTest, ShapesFarOffScreenKeepTheirPlaceAndDirection) {
+    // A strong zoom puts map objects millions of pixels away: they must neither wrap into view
+    // nor bend the lines that cross the screen.
+    canvas.circle(colors::red, {65536 + 50, 50}, 10, 0);
+    canvas.circle(colors::red, {50, -65536 + 50}, 10, 0);
+    EXPECT_FALSE(lit(50, 50));
+    canvas.line(colors::white, {-1e9, -1e9}, {1e9, 1e9});
+    EXPECT_TRUE(lit(50, 50));
+    EXPECT_TRUE(lit(0, 0));
+    EXPECT_TRUE(lit(99, 99));
+    EXPECT_FALSE(lit(50, 51));
+    // A huge vision circle whose edge crosses the screen.
+    canvas.circle(colors::green, {-1e6, 20}, 1e6 + 10, 1);
+    EXPECT_EQ(canvas.read_pixel(10, 20), colors::green);
+    EXPECT_NE(canvas.read_pixel(9, 20), colors::green);
+    EXPECT_NE(canvas.read_pixel(11, 20), colors::green);
+}
+
+TEST_F(CanvasTest, NewImageStartsTransparent) {
+    auto image = canvas.new_image(50, 50);
+    auto& sdl = dynamic_cast<SdlImage&>(*image);
+    EXPECT_EQ(sdl.read_pixel(0, 0).a, 0);
+    EXPECT_EQ(sdl.read_pixel(25, 25).a, 0);
+    image->circle(colors::red, {25, 25}, 5, 0);
+    EXPECT_EQ(sdl.read_pixel(25, 25), colors::red);
+}
+
+TEST_F(CanvasTest, BlitRotatedTurnsCounterClockwiseAroundTheCentre) {
+    // A 30x10 image, red on its right third, transparent elsewhere.
+    auto image = canvas.new_image(30, 10);
+    image->rect(colors::red, {20, 0, 10, 10});
+    canvas.blit_rotated(*image, 0, {50, 50});
+    EXPECT_EQ(canvas.read_pixel(60, 50), colors::red);
+    EXPECT_FALSE(lit(40, 50));
+    EXPECT_FALSE(lit(50, 50));  // the transparent part lets the black through
+
+    canvas.fill(colors::black);
+    canvas.blit_rotated(*image, 90, {50, 50});
+    EXPECT_EQ(canvas.read_pixel(50, 40), colors::red);  // the right end now points up
+    EXPECT_FALSE(lit(50, 60));
+    EXPECT_FALSE(lit(60, 50));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <string>
+#include <vector>
+
+#include "platform/sdl_fixture.h"
+
+namespace {
+
+class TextTest : public SdlTest {
+protected:
+    RecordingLogger log;
+
+    // The lit pixels of a text drawn white on black at (10, 10), as a bitmap of its box.
+    static std::vector<bool> glyph_bitmap(SdlCanvas& canvas, const std::string& text, int font) {
+        canvas.fill(colors::black);
+        canvas.text(text, {10, 10}, colors::white, std::nullopt, font);
+        Size s = canvas.text_size(text, font);
+        std::vector<bool> bits;
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) bits.push_back(!is_black(canvas.read_pixel(10 + x, 10 + y)));
+        return bits;
+    }
+    static int count(const std::vector<bool>& bits) {
+        int n = 0;
+        for (bool b : bits) n += b;
+        return n;
+    }
+};
+
+TEST_F(TextTest, FallbackChainSkipsFilesThatDoNotOpen) {
+    FontSet fonts = FontSet::open_first({"/nonexistent/font.ttf", fallback_font()}, log);
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_EQ(fonts.file(), fallback_font());
+    EXPECT_NE(fonts.font(2), nullptr);
+}
+
+TEST_F(TextTest, ProportionalFontIsPassedOver) {
+    // DejaVu Sans (package fonts-dejavu-core) has the arrows but narrow and wide letters.
+    std::filesystem::path proportional = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(std::filesystem::exists(proportional));
+    FontSet fonts = FontSet::open_first({proportional, fallback_font()}, log);
+    EXPECT_EQ(fonts.file(), fallback_font());
+}
+
+TEST_F(TextTest, SystemMonospaceFontIsFound) {
+    std::filesystem::path file = find_system_monospace_font();
+    ASSERT_FALSE(file.empty());
+    EXPECT_FALSE(FontSet::open_first({file}, log).empty());
+}
+
+TEST_F(TextTest, ArrowsAndDegreeSignRenderAsDistinctGlyphs) {
+    // A font without these glyphs draws the same empty box for each: the bitmaps would match.
+    for (const auto& candidates : {std::vector<std::filesystem::path>{fallback_font()}, default_font_candidates()}) {
+        SdlCanvas canvas(200, 60, FontSet::open_first(candidates, log), log);
+        std::vector<std::vector<bool>> glyphs;
+        for (const char* text : {"↓", "↑", "←", "→", "°"}) {
+            glyphs.push_back(glyph_bitmap(canvas, text, 2));
+            EXPECT_GT(count(glyphs.back()), 3) << text;
+        }
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            for (std::size_t j = i + 1; j < glyphs.size(); ++j) EXPECT_NE(glyphs[i], glyphs[j]) << i << " vs " << j;
+    }
+}
+
+TEST_F(TextTest, SizesGrowWithTheFontAndTheText) {
+    SdlCanvas canvas(200, 60, FontSet::open_first({fallback_font()}, log), log);
+    Size big = canvas.text_size("Turn 90° left", 0), mid = canvas.text_size("Turn 90° left", 1),
+         small = canvas.text_size("Turn 90° left", 2);
+    EXPECT_GT(big.h, mid.h);
+    EXPECT_GT(mid.h, small.h);
+    EXPECT_GT(big.w, mid.w);
+    // Monospace: twice the characters, twice the width.
+    EXPECT_EQ(canvas.text_size("abcdabcd", 2).w, 2 * canvas.text_size("abcd", 2).w);
+    EXPECT_EQ(canvas.text_size("", 2).w, 0);
+}
+
+TEST_F(TextTest, BackgroundFillsTheWholeBoxAndPlainTextIsTransparent) {
+    SdlCanvas canvas(200, 60, FontSet::open_first({fallback_font()}, log), log);
+    canvas.fill(colors::black);
+    Size s = canvas.text_size("i", 0);
+    canvas.text("i", {10, 10}, colors::white, colors::blue, 0);
+    EXPECT_EQ(canvas.read_pixel(10, 10), colors::blue);
+    EXPECT_EQ(canvas.read_pixel(10 + s.w - 1, 10 + s.h - 1), colors::blue);
+    EXPECT_TRUE(is_black(canvas.read_pixel(10 + s.w, 10)));
+
+    canvas.fill(colors::green);
+    canvas.text("i", {10, 10}, colors::white, std::nullopt, 0);
+    EXPECT_EQ(canvas.read_pixel(10, 10), colors::green);
+}
+
+TEST_F(TextTest, EmptyTextDrawsNothing) {
+    SdlCanvas canvas(100, 40, FontSet::open_first({fallback_font()}, log), log);
+    canvas.fill(colors::black);
+    canvas.text("", {10, 10}, colors::white, colors::blue, 0);
+    EXPECT_TRUE(is_black(canvas.read_pixel(10, 10)));
+    EXPECT_EQ(canvas.cached_texts(), 0u);
+}
+
+TEST_F(TextTest, WithoutAFontTextIsSkippedWithOneWarning) {
+    SdlCanvas canvas(100, 40, FontSet::open_first({"/nonexistent/font.ttf"}, log), log);
+    canvas.fill(colors::black);
+    log.records.clear();
+    for (int i = 0; i < 3; ++i) canvas.text("Hello", {5, 5}, colors::white, std::nullopt, 0);
+    EXPECT_EQ(canvas.text_size("Hello", 1), (Size{0, 0}));
+    int lit = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x) lit += !is_black(canvas.read_pixel(x, y));
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(log.records.size(), 1u);
+}
+
+TEST_F(TextTest, TextCacheStaysBounded) {
+    SdlCanvas canvas(100, 40, FontSet::open_first({fallback_font()}, log), log);
+    for (std::size_t i = 0; i < SdlCanvas::max_cached_texts + 50; ++i)
+        canvas.text(std::to_string(i), {0, 0}, colors::white, std::nullopt, 2);
+    EXPECT_LE(canvas.cached_texts(), SdlCanvas::max_cached_texts);
+    EXPECT_GT(canvas.cached_texts(), 0u);
+    // The same text in another colour is another image.
+    canvas.fill(colors::black);
+    canvas.text("8", {0, 0}, colors::red, std::nullopt, 0);
+    canvas.text("8", {20, 0}, colors::blue, std::nullopt, 0);
+    bool red = false, blue = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            Color c = canvas.read_pixel(x, y);
+            red |= x < 20 && c.r > 100 && c.b == 0;
+            blue |= x >= 20 && c.b > 100 && c.r == 0;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+#include "historicalposition.h"
+#include "scene/scene.h"
+#include "settings.h"
+#include "ux/graph.h"
+#include "ux/map_display.h"
+#include "ux/screen.h"
+#include "ux_fixture.h"
+
+using Instruments = UxTest;
+
+TEST(GraphValues, NegativeValueIsAProgrammingError) {
+    Graph graph("Loop delta time");
+    try {
+        graph.add_value(-0.5);
+        FAIL() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "class Graph accepts only positive values, was -0.5");
+    }
+    EXPECT_TRUE(graph.values.empty());
+    graph.add_value(0);
+    EXPECT_EQ(graph.values.size(), 1u);
+}
+
+TEST(GraphValues, SixtyFirstValueDropsTheFirstAndTheMaximumFalls) {
+    Graph graph("Loop delta time");
+    graph.add_value(0.5);
+    for (int k = 1; k <= 59; ++k) graph.add_value(0.01 * (k % 7 + 1));
+    EXPECT_EQ(graph.values.size(), 60u);
+    EXPECT_EQ(graph.max_value, 0.5);
+    graph.add_value(0.02);
+    EXPECT_EQ(graph.values.size(), 60u);
+    EXPECT_EQ(graph.values.front(), 0.01 * 2);
+    EXPECT_DOUBLE_EQ(graph.max_value, 0.07);
+}
+
+TEST(GraphValues, TitleShowsTheShortestFormOfTheMaximum) {
+    Graph graph("Loop delta time");
+    EXPECT_EQ(graph.title(), "Loop delta time (max: 0)");
+    graph.add_value(0.04);
+    EXPECT_EQ(graph.title(), "Loop delta time (max: 0.04)");
+    graph.add_value(1);
+    EXPECT_EQ(graph.title(), "Loop delta time (max: 1.0)");
+}
+
+TEST_F(Instruments, GraphBarsStandOnTheFrameBottom) {
+    Graph graph("Loop delta time");
+    graph.add_value(0.04);
+    graph.add_value(0.02);
+    graph.add_value(0.01);
+    canvas().clear();
+    graph.draw(ux(), {0, 20});
+    auto rects = canvas().of(CanvasOp::rect);
+    ASSERT_EQ(rects.size(), 5u) << "three bars, then the frame's outline and strip";
+    const double column = 220.0 / 61;
+    const RectF bars[] = {{0, 20, 4, 80}, {std::trunc(column), 60, 4, 40}, {std::trunc(2 * column), 80, 4, 20}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(rects[k].box, bars[k]) << k;
+        EXPECT_EQ(rects[k].color, settings::GRAPH_COLOR);
+    }
+    EXPECT_EQ(rects[3].box, (RectF{0, 20, 220, 80}));
+    EXPECT_EQ(canvas().texts().back(), " Loop delta time (max: 0.04)");
+}
+
+TEST_F(Instruments, GraphOfZerosDrawsOnlyItsFrame) {
+    Graph graph("Loop delta time");
+    graph.add_value(0);
+    canvas().clear();
+    graph.draw(ux(), {0, 20});
+    EXPECT_EQ(canvas().of(CanvasOp::rect).size(), 2u);
+    EXPECT_TRUE(canvas().has_text(" Loop delta time (max: 0.0)"));
+}
+
+TEST_F(Instruments, GridFollowsTheZoomButNotTheMapCentre) {
+    Grid& grid = game().grid;
+    canvas().clear();
+    grid.draw(ux());
+    EXPECT_TRUE(canvas().ops.empty()) << "hidden at first";
+
+    grid.visible = true;
+    // The x of every vertical line on the 1920-pixel display.
+    auto vertical_lines = [this, &grid] {
+        canvas().clear();
+        grid.draw(ux());
+        std::set<double> xs;
+        for (const auto& op : canvas().of(CanvasOp::line)) {
+            EXPECT_EQ(op.color, settings::GRID_COLOR);
+            if (op.a.x == op.b.x && op.a.x >= 0 && op.a.x <= 1920) xs.insert(op.a.x);
+        }
+        return xs;
+    };
+    // At zoom 5 the lines stand every 50 pixels through the panel centre x = 1280: metres -250 ... 120.
+    std::set<double> expected;
+    for (int m = -250; m <= 120; m += 10) expected.insert(1280 + 5.0 * m);
+    EXPECT_EQ(vertical_lines(), expected);
+
+    world.scene->map_position.x += 333;
+    EXPECT_EQ(vertical_lines(), expected);
+
+    ux().screen.set_pixels_per_meter(10);
+    std::set<double> zoomed;
+    for (int m = -120; m <= 60; m += 10) zoomed.insert(1280 + 10.0 * m);
+    EXPECT_EQ(vertical_lines(), zoomed);
+}
+
+TEST_F(Instruments, TrailPointsShowOnlyOwnAndOnlyWithHistory) {
+    Position centre(10, 20);
+    HistoricalPosition own(Position(12, 18), false);
+    HistoricalPosition enemy(Position(12, 18), true);
+    canvas().clear();
+    own.draw(ux(), centre);
+    EXPECT_TRUE(canvas().ops.empty()) << "history is hidden at first";
+
+    ux().map_display->get_layer("history")->visible = true;
+    own.draw(ux(), centre);
+    enemy.draw(ux(), centre);
+    auto lines = canvas().of(CanvasOp::line);
+    ASSERT_EQ(lines.size(), 2u);
+    // (2, -2) m from the centre at zoom 5: pixel (1290, 550).
+    EXPECT_EQ(lines[0].a, (Vec2{1288, 550}));
+    EXPECT_EQ(lines[0].b, (Vec2{1292, 550}));
+    EXPECT_EQ(lines[1].a, (Vec2{1290, 548}));
+    EXPECT_EQ(lines[1].b, (Vec2{1290, 552}));
+    EXPECT_EQ(lines[0].color, (Color{100, 100, 255}));
+}
+
+TEST_F(Instruments, StatusBarStandsAtTheBottomOfTheDisplay) {
+    EXPECT_EQ(ux().status_bar_position, (Vec2{0, 1080 - 28}));
+    game().status_bar.message("first");
+    game().status_bar.warning("second");
+    redraw();
+    ASSERT_TRUE(canvas().has_text("second"));
+    EXPECT_EQ(canvas().find_text("second")->a, (Vec2{5, 1052}));
+    EXPECT_EQ(canvas().find_text("second")->font, 0);
+    EXPECT_EQ(canvas().find_text("first")->a, (Vec2{5, 1032}));
+}
