@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "base.h"
 #include "game.h"
 #include "modes/to_position.h"
 #include "rovers/rover.h"
@@ -70,18 +71,27 @@ void FindAndDestroy::draw(UX& ux, const Position& map_centre) {
     ux.canvas().line(Color{100, 100, 255}, from, to);
 }
 
+// The visible list holds the bases after every drone, home bases before enemy bases; walking the two
+// base lists by their visibility flags gives the same candidates in the same order without walking
+// the many wrecks in sight.
 std::vector<SceneObject*> DestroyEnemyBase::get_possible_targets() {
     std::vector<SceneObject*> candidates;
-    for (SceneObject* object : rover().scene.get_all_visible_objects()) {
-        if (object->as_base() && object->is_foe_of(rover()) && is_alive(*object)) candidates.push_back(object);
-    }
+    const Scene& scene = rover().scene;
+    auto consider = [&](ArmyBase& base) {
+        if (base.visible() && base.is_foe_of(rover()) && base.alive()) candidates.push_back(&base);
+    };
+    for (const auto& base : scene.home_bases) consider(*base);
+    for (const auto& base : scene.enemy_bases) consider(*base);
     return candidates;
 }
 
+// The drones in the visible list are the visible ones among the scene's drones, in the same order;
+// only live ones can be candidates, so the scene's live drones are walked instead of everything seen.
 std::vector<SceneObject*> DestroyClosestEnemy::get_possible_targets() {
     std::vector<SceneObject*> candidates;
-    for (SceneObject* object : rover().scene.get_all_visible_objects()) {
-        if (object->as_rover() && object->is_foe_of(rover()) && is_alive(*object)) candidates.push_back(object);
+    const Rover& self = rover();
+    for (Rover* other : self.scene.alive_rovers()) {
+        if (other->visible() && other->enemy != self.enemy && other->alive()) candidates.push_back(other);
     }
     return candidates;
 }

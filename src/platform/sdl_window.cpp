@@ -23,6 +23,10 @@ SdlWindow::SdlWindow(const std::string& caption, Logger& log) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         throw std::runtime_error(std::string("cannot read the desktop size: ") + SDL_GetError());
+    // Without this SDL presents the software renderer's frames through an OpenGL texture, which
+    // means a second window made behind the first one and a slow, erratic CPU rasteriser on
+    // machines without a graphics card; the plain X11 framebuffer is steadier.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_.reset(SDL_CreateWindow(caption.c_str(), 0, 0, desktop.w, desktop.h,
                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN));
     if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());

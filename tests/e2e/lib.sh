@@ -26,11 +26,14 @@ start_game() {
 
 game_running() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
+# The id of the game's newest visible window, or nothing.
+find_window() { xdotool search --onlyvisible --class velmora 2>/dev/null | tail -n1; }
+
 # Waits up to 20 s for the game's window and keeps its id in GAME_WID.
 wait_window() {
     local i
     for i in $(seq 200); do
-        GAME_WID="$(xdotool search --onlyvisible --class velmora 2>/dev/null | head -n1)"
+        GAME_WID="$(find_window)"
         if [ -n "$GAME_WID" ]; then
             xdotool windowfocus --sync "$GAME_WID" 2>/dev/null
             return 0
@@ -49,6 +52,7 @@ wait_caption() {
     local i
     for i in $(seq 50); do
         [ "$(caption)" = "$1" ] && return 0
+        GAME_WID="$(find_window)"
         sleep 0.1
     done
     fail "caption is '$(caption)', expected '$1'"

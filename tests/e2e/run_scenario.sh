@@ -4,7 +4,8 @@
 # Starts a private Xvfb at 1920x1080, gives the game a fresh temporary HOME and the dummy audio
 # driver, sources lib.sh and then the scenario. Passes when the scenario returns without calling
 # fail. The artifacts of a failed run (screenshots, game output, the data directory) are kept in
-# ./e2e-artifacts/NAME of the directory the test runs in (the build tree under ctest).
+# ./e2e-artifacts/NAME of the directory the test runs in (the build tree under ctest); with
+# E2E_KEEP=1 they are kept after a passing run too.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -49,7 +50,7 @@ finish() {
         wait "$XVFB_PID" 2>/dev/null
     fi
     if [ "$E2E_PASSED" -eq 1 ] && [ "$status" -eq 0 ]; then
-        rm -rf "$ARTIFACTS"
+        [ "${E2E_KEEP:-0}" = 1 ] || rm -rf "$ARTIFACTS"
         echo "PASS: $SCENARIO_NAME"
     else
         [ -d "$HOME/.velmora" ] && cp -r "$HOME/.velmora" "$ARTIFACTS/data-dir"

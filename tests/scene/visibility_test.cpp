@@ -131,7 +131,10 @@ TEST_F(VisibilityTest, VisibleListFollowsTheOrderOfAllObjectsAndBorderstonesShow
 TEST_F(VisibilityTest, GridAgreesWithTheLiteralRuleOnRandomBattlefields) {
     SeededRandom random(5);
     std::vector<DroneClassPtr> classes = {builtins.FastTrackedRover, builtins.ObserverRover, sighted_class(3),
-                                          sighted_class(500), builtins.DroneViper};
+                                          builtins.DroneViper};
+    // Two far-sighted observers; more would see nearly everything and hide the edge cases below.
+    place_drone(world, sighted_class(500), -600, -600);
+    place_drone(world, sighted_class(500), 700, 500);
     for (int i = 0; i < 3; ++i) place_home_base(world, random.uniform_int(-400, 400), random.uniform_int(-400, 400));
     for (int i = 0; i < 10; ++i) place_enemy_base(world, random.uniform_int(-500, 500), random.uniform_int(-500, 500));
     for (int i = 0; i < 1500; ++i) {

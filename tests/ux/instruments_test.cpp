@@ -139,3 +139,16 @@ TEST_F(Instruments, StatusBarStandsAtTheBottomOfTheDisplay) {
     EXPECT_EQ(canvas().find_text("second")->font, 0);
     EXPECT_EQ(canvas().find_text("first")->a, (Vec2{5, 1032}));
 }
+
+TEST_F(Instruments, AngledLineUsesScreenAngles) {
+    canvas().clear();
+    ux().draw_angled_line({100, 100}, 20, 0, colors::white);
+    ux().draw_angled_line({100, 100}, 20, 90, colors::white);
+    auto lines = canvas().of(CanvasOp::line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].a, (Vec2{100, 100}));
+    EXPECT_NEAR(lines[0].b.x, 120, 1e-9);
+    EXPECT_NEAR(lines[0].b.y, 100, 1e-9);
+    EXPECT_NEAR(lines[1].b.x, 100, 1e-9);
+    EXPECT_NEAR(lines[1].b.y, 80, 1e-9) << "90 points up the screen";
+}

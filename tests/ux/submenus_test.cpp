@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base.h"
 #include "game.h"
 #include "modes/mode.h"
@@ -173,11 +175,17 @@ TEST_F(Submenus, ClassWithoutSpawnKeyIsListedButNeverFires) {
     EXPECT_EQ(open_group()->height(), 176);
     redraw();
     EXPECT_TRUE(canvas().has_text("Keyless, price 5166"));
-    // Key 0 is no key the keyboard ever reports; pressing every letter and digit launches nothing.
-    world.window.keys_.press(0);
-    press(keys::letter('Z'));
+    // The row has an empty key cap, and the code standing in for its missing key never fires it.
+    const ObjectAtPosition* spawn_menu = game().active_submenu;
+    auto keyless_row = std::find_if(open_group()->items().begin(), open_group()->items().end(), [](const auto& item) {
+        auto* trigger = dynamic_cast<SpawnTrigger*>(item.get());
+        return trigger && trigger->drone_class->class_name() == "Keyless";
+    });
+    ASSERT_NE(keyless_row, open_group()->items().end());
+    EXPECT_EQ(static_cast<SpawnTrigger&>(**keyless_row).key_char(), "");
+    press(static_cast<SpawnTrigger&>(**keyless_row).key_code);
+    EXPECT_EQ(game().active_submenu, spawn_menu) << "nothing was launched, so the submenu stays open";
     EXPECT_EQ(world.scene->own_alive_rovers().size(), 0u);
-    EXPECT_NE(game().active_submenu, nullptr);
 }
 
 TEST_F(Submenus, HelpAndQuit) {
