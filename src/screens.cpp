@@ -77,26 +77,29 @@ std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::o
         {"News from DEVs for version " + std::string(settings::version) + ":", white},
     };
     if (!on_steam)
-        lines.push_back({"- peace talks with sigorians were (again) freezed, as you probably noticed. It is up to us, "
-                         "again.",
-                         white});
+        lines.push_back(
+            {"- peace talks with sigorians were (again) freezed, as you probably noticed. It is up to us, "
+             "again.",
+             white});
     for (std::string_view item : settings::new_version_texts) {
         std::string text = trimmed(item);
         if (!text.empty()) lines.push_back({text, white});
     }
     if (on_steam) {
-        lines.push_back({"*** Web links: Press [H] for Steam homepage, [R] for reddit. Opens in default browser. "
-                         "Can be tracked by enemy ***",
-                         yellow});
+        lines.push_back(
+            {"*** Web links: Press [H] for Steam homepage, [R] for reddit. Opens in default browser. "
+             "Can be tracked by enemy ***",
+             yellow});
     } else {
         lines.push_back({"- reduv izuviz. kick thz bastardz out to Sigoria, men", white});
-        lines.push_back({"*** Web links: Press [H] for homepage, [R] for reddit. Opens in default browser. Can be "
-                         "tracked by enemy ***",
-                         yellow});
+        lines.push_back(
+            {"*** Web links: Press [H] for homepage, [R] for reddit. Opens in default browser. Can be "
+             "tracked by enemy ***",
+             yellow});
     }
     if (update_url)
-        lines.push_back({"!!! New version available !!! Press [N] to open download link in browser",
-                         Color::named("red")});
+        lines.push_back(
+            {"!!! New version available !!! Press [N] to open download link in browser", Color::named("red")});
     lines.push_back({"", white});
     lines.push_back(get_personal_record_line(highest_score));
     lines.push_back({"", white});
@@ -162,8 +165,8 @@ ScreenResult loading_screen(ScreenIO io) {
         double seconds = io.clock.now() - start;
         if (seconds > LOADING_SECONDS) break;
         auto dots = static_cast<std::size_t>(std::floor(LOADING_DOTS_PER_SECOND * seconds));
-        draw_lines(io.window, {{program_name() + " is searching for the battlefield" + std::string(dots, '.'),
-                                colors::white}});
+        draw_lines(io.window,
+                   {{program_name() + " is searching for the battlefield" + std::string(dots, '.'), colors::white}});
         io.clock.sleep(SCREEN_PASS_PAUSE);
     }
     return ScreenResult::proceed;

@@ -80,9 +80,8 @@ std::string url_encode(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> get_update_url(HttpClient& http, const std::filesystem::path& data_dir,
-                                          RandomSource& random, std::ostream& out,
-                                          const UpdateQueryOptions& options) {
+std::optional<std::string> get_update_url(HttpClient& http, const std::filesystem::path& data_dir, RandomSource& random,
+                                          std::ostream& out, const UpdateQueryOptions& options) {
     auto tag = platform_tag(options.system);
     if (!tag) {
         out << "Platform " << options.system << " not recognized, cannot check new version\n";

@@ -33,9 +33,8 @@ struct UpdateQueryOptions {
 // Asks the update service whether a newer version exists. Answers the download address (the whole
 // answer, when it starts with "https") or nothing: no newer version, an unknown system (a notice
 // then goes to `out`) or any failure.
-std::optional<std::string> get_update_url(HttpClient& http, const std::filesystem::path& data_dir,
-                                          RandomSource& random, std::ostream& out,
-                                          const UpdateQueryOptions& options = {});
+std::optional<std::string> get_update_url(HttpClient& http, const std::filesystem::path& data_dir, RandomSource& random,
+                                          std::ostream& out, const UpdateQueryOptions& options = {});
 
 // The check as the program runs it at start: the store edition never asks and never makes an
 // identifier; the ordinary edition asks through `http` (none: no check).

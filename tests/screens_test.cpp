@@ -62,8 +62,8 @@ std::vector<ScreenLine> common_tail(const std::string& record, int enemy, int ow
 
 std::vector<ScreenLine> news() {
     return {
-        {"- Multiple home bases", white},          {"- Drone gallery", white},
-        {"- Create own drone classes", white},     {"- 'Ultra' game", white},
+        {"- Multiple home bases", white},           {"- Drone gallery", white},
+        {"- Create own drone classes", white},      {"- 'Ultra' game", white},
         {"- Signed executable for Windows", white}, {"- Trivia: quit key needs confirmation", white},
     };
 }
@@ -92,8 +92,7 @@ TEST_F(ScreensTest, StartScreenOfTheOrdinaryEditionShowsLoreLinksAndCounts) {
 
     auto expected = joined({
         intro_head(),
-        {{"- peace talks with sigorians were (again) freezed, as you probably noticed. It is up to us, again.",
-          white}},
+        {{"- peace talks with sigorians were (again) freezed, as you probably noticed. It is up to us, again.", white}},
         news(),
         {{"- reduv izuviz. kick thz bastardz out to Sigoria, men", white},
          {"*** Web links: Press [H] for homepage, [R] for reddit. Opens in default browser. Can be tracked by "
@@ -363,7 +362,7 @@ TEST(PersonalRecordLine, RoundsHalvesToTheEvenSecond) {
         std::string shown;
     };
     const Case cases[] = {
-        {287.5, "288 sec"}, {286.5, "286 sec"}, {287.0, "287 sec"}, {286.51, "287 sec"}, {287.49, "287 sec"},
+        {287.5, "288 sec"}, {286.5, "286 sec"}, {287.0, "287 sec"},        {286.51, "287 sec"}, {287.49, "287 sec"},
         {0.5, "0 sec"},     {1.5, "2 sec"},     {std::nullopt, "not set"}, {0.0, "not set"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,7 +25,7 @@ namespace {
 constexpr double DT = 0.04;
 constexpr long long TEN_MINUTES = 15000;  // frames
 
-// Points that destroyed reported on standard output since `from`.
+// Points for damage dealt that detonations reported on standard output since `from`.
 long long points_reported(const std::string& out, std::size_t from) {
     static const std::regex damaged("was damaged by (\\d+)\n");
     long long sum = 0;
@@ -34,12 +35,16 @@ long long points_reported(const std::string& out, std::size_t from) {
     return sum;
 }
 
-bool finite(const Position& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.angle.value_or(0)); }
+bool finite(const Position& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.angle.value_or(0));
+}
 
 class Simulation : public ::testing::TestWithParam<std::uint64_t> {
 protected:
     Simulation()
-        : world(GetParam(), false), keyboard(world.clock, world.window.keys_), loop(world.game, world.window, keyboard) {}
+        : world(GetParam(), false),
+          keyboard(world.clock, world.window.keys_),
+          loop(world.game, world.window, keyboard) {}
 
     Game& game() { return world.game; }
     Scene& scene() { return *world.scene; }

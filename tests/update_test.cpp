@@ -165,9 +165,9 @@ TEST_F(UpdateTest, WindowsHasItsOwnTag) {
     FakeHttp http;
     get_update_url(http, data_dir, random, out, {"https://u.example/api.php?what=update&lang=en_US", "Windows"});
     ASSERT_EQ(http.urls.size(), 1u);
-    EXPECT_EQ(http.urls[0].rfind("https://u.example/api.php?what=update&lang=en_US&version=0.1.41&program=vx-windows&u=",
-                                 0),
-              0u);
+    EXPECT_EQ(
+        http.urls[0].rfind("https://u.example/api.php?what=update&lang=en_US&version=0.1.41&program=vx-windows&u=", 0),
+        0u);
 }
 
 TEST_F(UpdateTest, TheStoreEditionNeverAsksAndNeverMakesAnIdentifier) {

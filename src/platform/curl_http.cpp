@@ -1,8 +1,8 @@
 #include "platform/curl_http.h"
 
-#include <memory>
-
 #include <curl/curl.h>
+
+#include <memory>
 
 #include "settings.h"
 

@@ -53,10 +53,8 @@ Scene::Scene(Game& game) : game(game), logger(game.services.scene_log), waypoint
 Scene::~Scene() = default;
 
 bool Scene::set_spawn_batch_size(int value) {
-    if (value < 1 || value > 10) {
-        game.status_bar.error("Invalid spawn batch size");
-        return false;
-    }
+    // "Invalid spawn batch size": refused silently; the swarm-size control keeps the old value.
+    if (value < 1 || value > 10) return false;
     spawn_batch_size_ = value;
     return true;
 }

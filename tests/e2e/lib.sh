@@ -61,9 +61,9 @@ wait_caption() {
 # Taps one key (xdotool names: Return, Up, Page_Up, F1, a, space, ...).
 key() {
     game_running || fail "the game is not running for key $1"
-    xdotool keydown "$1"
-    sleep 0.12
-    xdotool keyup "$1"
+    # One xdotool process: separate keydown and keyup commands hold the key for as long as it
+    # takes to start the second process, which on a busy machine outlasts the 0.2 s lockout.
+    xdotool keydown "$1" sleep 0.12 keyup "$1"
     sleep 0.3
 }
 

@@ -1,8 +1,7 @@
 #include "platform/curl_http.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -103,8 +102,8 @@ private:
             return;
         }
         std::string response = "HTTP/1.1 " + reply.status + "\r\nContent-Type: text/plain; charset=utf-8\r\n" +
-                                "Content-Length: " + std::to_string(reply.body.size()) +
-                                "\r\nConnection: close\r\n" + reply.extra_headers + "\r\n" + reply.body;
+                               "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" +
+                               reply.extra_headers + "\r\n" + reply.body;
         ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
     }
 

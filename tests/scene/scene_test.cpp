@@ -108,7 +108,9 @@ TEST(BattlefieldTest, BaseDistancesDependOnTheNumberOfEnemyBases) {
             EXPECT_GE(d, 50 - 1e-9);
             EXPECT_LE(d, c.max_distance + 1e-9);
         }
-        if (c.enemies == 30) EXPECT_GT(farthest, 333);  // the wider ring is really used
+        if (c.enemies == 30) {
+            EXPECT_GT(farthest, 333);  // the wider ring is really used
+        }
     }
 }
 
@@ -205,10 +207,10 @@ TEST_F(SceneTest, CyclingHomeBasesSkipsDestroyedOnesAndMovesTheMap) {
 TEST_F(SceneTest, SpawnBatchSizeRefusesValuesOutsideOneToTen) {
     EXPECT_EQ(scene.spawn_batch_size(), 3);
     EXPECT_TRUE(scene.set_spawn_batch_size(10));
+    std::size_t lines = status().size();
     EXPECT_FALSE(scene.set_spawn_batch_size(11));
     EXPECT_EQ(scene.spawn_batch_size(), 10);
-    EXPECT_EQ(status().front().message, "Invalid spawn batch size");
-    EXPECT_EQ(status().front().color, Statusbar::ERROR_COLOR);
+    EXPECT_EQ(status().size(), lines);  // the swarm-size control keeps the old value silently
     EXPECT_FALSE(scene.set_spawn_batch_size(0));
     EXPECT_TRUE(scene.set_spawn_batch_size(1));
     EXPECT_EQ(scene.spawn_batch_size(), 1);

@@ -50,4 +50,5 @@ added="$(grep -c 'Added drone .* to scene BattlefieldScene' "${logs[0]}")"
 [ "$added" -eq 6 ] || fail "expected 6 drones from the first spawns, the log has $added"
 grep -q 'INFO:Quitting' "${logs[0]}" || fail "the log has no Quitting record"
 
-[[ "$(cat "$DATA_DIR/uniqid.txt")" =~ ^[0-9]{28}$ ]] || fail "uniqid.txt is not 28 digits: $(head -c 100 "$DATA_DIR/uniqid.txt")"
+id="$(cat "$DATA_DIR/uniqid.txt")"
+[[ "$id" =~ ^[0-9]{28}$ ]] || fail "uniqid.txt is not 28 digits: ${id:0:100}"
