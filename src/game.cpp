@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base.h"
+#include "cycling.h"
 #include "io/json_file.h"
 #include "modes/mode.h"
 #include "rovers/rover.h"
@@ -49,32 +50,12 @@ void Game::start() {
 
 bool Game::is_ultra() const { return scene->enemy_bases_count == 30 && scene->home_bases_count == 1; }
 
-namespace {
-
-// The walk shared by the cycling keys: the candidate after the current one, wrapping to the
-// first; when the current one is not a candidate, the last candidate.
-template <typename T>
-std::size_t next_index(const std::vector<T*>& candidates, const T* current) {
-    std::size_t index = 0;
-    if (current) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            index = i;
-            if (candidates[i] == current) {
-                index = i + 1 < candidates.size() ? i + 1 : 0;
-                break;
-            }
-        }
-    }
-    return index;
-}
-
-}  // namespace
 
 void Game::cycle_rovers() {
     std::vector<Rover*> candidates;
     for (Rover* r : scene->rovers())
         if (r->alive() && !r->enemy && r->is_online()) candidates.push_back(r);
-    std::size_t index = next_index<Rover>(candidates, rover);
+    std::size_t index = next_cycle_index<Rover>(candidates, rover);
     if (index >= candidates.size()) return;
     swarm = nullptr;
     rover = candidates[index];
@@ -89,7 +70,7 @@ void Game::cycle_rovers() {
 void Game::cycle_swarms() {
     std::vector<Swarm*> candidates;
     for (auto& s : scene->swarms) candidates.push_back(s.get());
-    std::size_t index = next_index<Swarm>(candidates, swarm);
+    std::size_t index = next_cycle_index<Swarm>(candidates, swarm);
     if (index >= candidates.size()) return;
     rover = nullptr;
     swarm = candidates[index];

@@ -1,13 +1,16 @@
 #include "geometry/angle.h"
 
+#include <cmath>
 #include <cstdio>
 
 Angle::Angle(double degrees) : value_(normalise(degrees)) {}
 
 double Angle::normalise(double degrees) {
-    while (degrees >= 360) degrees -= 360;
-    while (degrees < 0) degrees += 360;
-    return degrees;
+    // The remainder is exact; adding a turn to a tiny negative remainder may round up to 360.
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360;
+    if (r >= 360) r -= 360;
+    return r;
 }
 
 Angle& Angle::operator+=(double degrees) {

@@ -1,5 +1,7 @@
 #include "scene/scene.h"
 
+#include "cycling.h"
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -133,18 +135,7 @@ void Scene::cycle_home_bases() {
     std::vector<HomeBase*> candidates;
     for (const auto& b : home_bases)
         if (b->alive()) candidates.push_back(b.get());
-    // The next intact base after the active one, wrapping round; the last one when the active
-    // base is not among them (destroyed).
-    std::size_t index = 0;
-    if (active_home_base) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            index = i;
-            if (candidates[i] == active_home_base) {
-                index = i + 1 < candidates.size() ? i + 1 : 0;
-                break;
-            }
-        }
-    }
+    std::size_t index = next_cycle_index<HomeBase>(candidates, active_home_base);
     if (index >= candidates.size()) return;
     HomeBase* base = candidates[index];
     active_home_base = base;

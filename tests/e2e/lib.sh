@@ -92,6 +92,26 @@ lit_pixels() {
     convert "$LAST_SHOT" -crop "$1" +repage -colorspace gray -threshold 1% -format "%[fx:round(mean*w*h)]" info:
 }
 
+# Waits up to SECONDS (default 20) until at least MIN pixels inside the rectangle WxH+X+Y of the
+# screen are lit: the way to know that a screen has been drawn before pressing its keys (a key
+# pressed and released before the screen reads the keyboard is lost).
+wait_lit() {
+    local geometry="$1" min="${2:-1}" limit="${3:-20}" start=$SECONDS
+    while [ $((SECONDS - start)) -lt "$limit" ]; do
+        screenshot wait.png
+        [ "$(lit_pixels "$geometry")" -ge "$min" ] && return 0
+        game_running || fail "the game ended while waiting for $geometry to light up"
+        sleep 0.2
+    done
+    fail "nothing drawn in $geometry within $limit s"
+}
+
+# The start screen has drawn its lines (the loading and armed screens have at most four).
+wait_start_screen() { wait_lit 400x60+45+225 300; }
+
+# The armed screen shows its third line, "All systems armed." (the loading screen has one line).
+wait_armed_screen() { wait_lit 300x16+45+90 50; }
+
 stop_game_sigterm() { kill -TERM "$GAME_PID" 2>/dev/null || fail "cannot signal the game"; }
 
 # Waits up to SECONDS (default 20) for the game to end; sets and returns EXIT_STATUS.

@@ -34,6 +34,9 @@ STUB
 chmod +x "$WORK/bin/xdg-open"
 export PATH="$WORK/bin:$PATH"
 OPENED_URLS="$WORK/opened-urls.txt"
+# The update check must not reach the network: every request goes to a closed local port.
+export https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9
+unset no_proxy NO_PROXY
 
 GAME_PID=""
 XVFB_PID=""

@@ -7,6 +7,15 @@ TEST(Angle, NormalisesIntoOneTurn) {
         double in, expected;
     } cases[] = {{-90, 270}, {720, 0}, {360, 0}, {359.5, 359.5}, {-720.5, 359.5}, {0, 0}};
     for (auto c : cases) EXPECT_DOUBLE_EQ(Angle(c.in).value(), c.expected) << c.in;
+    EXPECT_EQ(Angle(-1e-20).value(), 0);  // a turn added to a tiny negative rounds to 360
+}
+
+TEST(Angle, HugeHeadingsNormaliseAtOnce) {
+    // A drone left turning for a very long time must not stall the frame.
+    double v = Angle(1e300).value();
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 360);
+    EXPECT_EQ(Angle(360.0 * 1e12 + 90).value(), 90);
 }
 
 TEST(Angle, AdditionAndSubtractionWorkInPlace) {

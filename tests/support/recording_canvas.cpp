@@ -9,18 +9,27 @@ int utf8_length(std::string_view s) {
     return n;
 }
 
-void record_fill(std::vector<CanvasOp>& ops, Color color) { ops.push_back({CanvasOp::fill, color, {}, {}}); }
+CanvasOp make_op(CanvasOp::Kind kind, Color color, Vec2 a = {}, Vec2 b = {}) {
+    CanvasOp op;
+    op.kind = kind;
+    op.color = color;
+    op.a = a;
+    op.b = b;
+    return op;
+}
+
+void record_fill(std::vector<CanvasOp>& ops, Color color) { ops.push_back(make_op(CanvasOp::fill, color)); }
 void record_line(std::vector<CanvasOp>& ops, Color color, Vec2 from, Vec2 to) {
-    ops.push_back({CanvasOp::line, color, from, to});
+    ops.push_back(make_op(CanvasOp::line, color, from, to));
 }
 void record_circle(std::vector<CanvasOp>& ops, Color color, Vec2 c, double radius, int width) {
-    CanvasOp op{CanvasOp::circle, color, c, {}};
+    CanvasOp op = make_op(CanvasOp::circle, color, c);
     op.radius = radius;
     op.width = width;
     ops.push_back(op);
 }
 void record_rect(std::vector<CanvasOp>& ops, Color color, RectF r, int width, int corner) {
-    CanvasOp op{CanvasOp::rect, color, {r.x, r.y}, {}};
+    CanvasOp op = make_op(CanvasOp::rect, color, {r.x, r.y});
     op.box = r;
     op.width = width;
     op.corner_radius = corner;
@@ -63,7 +72,7 @@ void RecordingCanvas::rect(Color color, RectF r, int width, int corner) { record
 
 void RecordingCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background, int font) {
     if (text.empty()) return;
-    CanvasOp op{CanvasOp::text, color, pos, {}};
+    CanvasOp op = make_op(CanvasOp::text, color, pos);
     op.str = std::string(text);
     op.font = font;
     op.background = background;
@@ -79,7 +88,7 @@ Size RecordingCanvas::text_size(std::string_view text, int font) {
 std::unique_ptr<Image> RecordingCanvas::new_image(int w, int h) { return std::make_unique<RecordingImage>(w, h); }
 
 void RecordingCanvas::blit_rotated(const Image& image, double degrees, Vec2 centre) {
-    CanvasOp op{CanvasOp::blit, {}, centre, {}};
+    CanvasOp op = make_op(CanvasOp::blit, {}, centre);
     op.angle = degrees;
     if (auto* rec = dynamic_cast<const RecordingImage*>(&image)) op.image = rec->ops;
     ops.push_back(op);

@@ -9,7 +9,7 @@
 
 // One drawing operation as a recording canvas saw it.
 struct CanvasOp {
-    enum Kind { fill, line, circle, rect, text, blit } kind;
+    enum Kind { fill, line, circle, rect, text, blit } kind = fill;
     Color color;
     Vec2 a;  // line start, circle centre, text position, blit centre
     Vec2 b;  // line end

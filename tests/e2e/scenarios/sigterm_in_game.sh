@@ -4,16 +4,21 @@
 
 start_game
 wait_window
-key Return   # start screen
-sleep 2      # loading screen
-key Return   # armed screen: take command
+wait_start_screen
+key Return           # start screen
+wait_armed_screen    # after the loading screen
+key Return           # armed screen: take command
 sleep 3
 screenshot battle.png
+# The battle draws the map on the right two thirds of the screen.
+[ "$(lit_pixels 1280x1000+640+0)" -gt 1000 ] || fail "no battlefield on the screen"
 stop_game_sigterm
 sleep 1
 game_running || fail "the game ended without showing the end screen"
 screenshot end-screen.png
+# The end screen is text on black: its lines are on the left, the map is gone.
 [ "$(lit_pixels 600x300+40+40)" -gt 200 ] || fail "the end screen shows no text"
+[ "$(lit_pixels 1000x600+900+450)" -eq 0 ] || fail "the battlefield is still on the screen"
 key Return
 expect_exit 0
 

@@ -5,15 +5,13 @@
 start_game
 wait_window
 wait_caption "velmora"
-sleep 1
+wait_start_screen
 screenshot start-screen.png
-# The start screen's text is drawn at x 50 from y 50 on: some of it must be lit.
-[ "$(lit_pixels 600x200+40+40)" -gt 200 ] || fail "the start screen shows no text"
 
-key Return   # start screen: proceed
-sleep 2      # the loading screen passes by itself after 1.6 s
+key Return           # start screen: proceed
+wait_armed_screen    # the loading screen passes by itself after 1.6 s
 screenshot armed-screen.png
-key c        # armed screen: stop
+key c                # armed screen: stop
 expect_exit 0
 
 assert_content "$DATA_DIR/game.json" $'{\n    "grid_visible": false,\n    "highest_score": null,\n    "pixels_per_meter": 5\n}'

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+class DamageableObject;
+class SceneObject;
+
+// The damageable objects of the scene bucketed by place on a square grid, so that "what lies within
+// my detection distance" looks only at the objects in the few cells around the asking drone instead
+// of at every object. Built when the drivers' turn of a frame starts, while nothing moves; each
+// object keeps its place in the list it was built from (its order key), and answers come back in
+// that order. Alive state is read at question time, so objects destroyed meanwhile drop out.
+class NearbyIndex {
+public:
+    // Smallest cell side in metres, and most cells along one side of the grid.
+    static constexpr double MIN_CELL = 25;
+    static constexpr int MAX_SIDE = 128;
+
+    // Buckets the objects by their places now. Objects at no finite place are kept aside and looked
+    // at by every question.
+    void build(const std::vector<DamageableObject*>& objects);
+
+    // Every alive listed object other than `from` whose straight-line distance from `from` is at most
+    // `range`, in list order: exactly what checking each listed object would give, as long as no
+    // listed object has moved since build().
+    std::vector<DamageableObject*> nearby(const SceneObject& from, double range) const;
+
+    int cell_count() const { return cols_ * rows_; }
+
+private:
+    int cell_of(double value, double low, int cells) const;
+    // Adds the key of every alive object of keys[begin, end) within `range` of `from`.
+    void collect(const SceneObject& from, double range, const int* begin, const int* end,
+                 std::vector<int>& found) const;
+
+    std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
+    double min_x_ = 0;
+    double min_y_ = 0;
+    double cell_ = MIN_CELL;
+    int cols_ = 0;
+    int rows_ = 0;
+    std::vector<int> items_;     // order keys grouped by cell, row by row, ascending within a cell
+    std::vector<int> starts_;    // where each cell's keys begin in items_, one past the end last
+    std::vector<int> strays_;    // order keys of the objects at no finite place
+};
