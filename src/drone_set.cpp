@@ -243,7 +243,9 @@ DroneClassPtr DroneSet::clone(const DroneClassPtr& parent) {
     return record;
 }
 
-void DroneSet::delete_class(const DroneClassPtr& drone_class) {
+void DroneSet::delete_class(const DroneClassPtr& which) {
+    // Hold the record: the caller may pass the very element that is erased below.
+    DroneClassPtr drone_class = which;
     auto it = std::find(classes.begin(), classes.end(), drone_class);
     // Only player classes of this set can go; the built-in ones stay.
     if (it == classes.end() || !drone_class->user_defined()) return;

@@ -110,6 +110,7 @@ void Game::draw() {
 void Game::play_sound(const std::string& filename) { services.sound.play(filename); }
 
 void Game::do_() {
+    Scene::NearbyIndexScope nearby_index(*scene);  // nothing moves while the drivers act
     for (Rover* r : scene->rovers()) r->driver.do_();
     if (rover && !rover->alive()) rover = nullptr;
     if (rover && !rover->is_online()) rover = nullptr;

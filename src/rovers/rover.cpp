@@ -104,10 +104,7 @@ void Rover::detonate() {
 }
 
 std::vector<DamageableObject*> Rover::get_nearby_damageable_objects() const {
-    std::vector<DamageableObject*> nearby;
-    for (DamageableObject* object : scene.get_other_damageable_objects(this))
-        if (distance_to(*object) <= detect_distance) nearby.push_back(object);
-    return nearby;
+    return scene.get_nearby_damageable_objects(*this);
 }
 
 bool Rover::is_selected_in_game() const { return scene.game.rover == this; }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 class DamageableObject;
 class SceneObject;
+
+// Exactly `from.distance_to(object) <= range`, with a cheap test first that turns away objects plainly
+// out of range without the costlier exact distance.
+bool is_within(const SceneObject& from, const SceneObject& object, double range);
 
 // The damageable objects of the scene bucketed by place on a square grid, so that "what lies within
 // my detection distance" looks only at the objects in the few cells around the asking drone instead
@@ -16,9 +21,12 @@ public:
     static constexpr double MIN_CELL = 25;
     static constexpr int MAX_SIDE = 128;
 
-    // Buckets the objects by their places now. Objects at no finite place are kept aside and looked
-    // at by every question.
-    void build(const std::vector<DamageableObject*>& objects);
+    // Buckets the objects by their places now. The cells cover the objects' places, but no more than
+    // the square from -reach to reach (a positive number of metres) on both axes; objects beyond it
+    // lie in the border cells. Objects at no finite place are left out of the cells: only a question
+    // with a range that is not finite, or from no finite place, can find them, and such a question
+    // looks at every object.
+    void build(const std::vector<DamageableObject*>& objects, double reach = std::numeric_limits<double>::infinity());
 
     // Every alive listed object other than `from` whose straight-line distance from `from` is at most
     // `range`, in list order: exactly what checking each listed object would give, as long as no
@@ -29,9 +37,8 @@ public:
 
 private:
     int cell_of(double value, double low, int cells) const;
-    // Adds the key of every alive object of keys[begin, end) within `range` of `from`.
-    void collect(const SceneObject& from, double range, const int* begin, const int* end,
-                 std::vector<int>& found) const;
+    // The object of the key is alive, is not `from` and lies within `range` of it.
+    bool matches(const SceneObject& from, double range, int key) const;
 
     std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
     double min_x_ = 0;
@@ -41,5 +48,4 @@ private:
     int rows_ = 0;
     std::vector<int> items_;     // order keys grouped by cell, row by row, ascending within a cell
     std::vector<int> starts_;    // where each cell's keys begin in items_, one past the end last
-    std::vector<int> strays_;    // order keys of the objects at no finite place
 };

@@ -11,6 +11,7 @@
 #include "game.h"
 #include "io/json_file.h"
 #include "rovers/rover.h"
+#include "scene/nearby_index.h"
 #include "scene/objects/borderstone.h"
 #include "scene/objects/rectangle.h"
 #include "scene/objects/tree.h"
@@ -106,6 +107,34 @@ std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneOb
     return result;
 }
 
+std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover& rover) const {
+    if (nearby_index_) return nearby_index_->nearby(rover, rover.detect_distance);
+    std::vector<DamageableObject*> nearby;
+    auto consider = [&](DamageableObject* object) {
+        if (object != &rover && object->alive() && is_within(rover, *object, rover.detect_distance))
+            nearby.push_back(object);
+    };
+    for (Rover* r : maybe_alive_) consider(r);
+    for (const auto& b : home_bases) consider(b.get());
+    for (const auto& b : enemy_bases) consider(b.get());
+    return nearby;
+}
+
+Scene::NearbyIndexScope::NearbyIndexScope(Scene& scene) : scene_(scene) {
+    if (scene_.nearby_index_) return;
+    // Every object get_other_damageable_objects() may answer, dead or alive, in its order.
+    std::vector<DamageableObject*> objects(scene_.maybe_alive_.begin(), scene_.maybe_alive_.end());
+    for (const auto& b : scene_.home_bases) objects.push_back(b.get());
+    for (const auto& b : scene_.enemy_bases) objects.push_back(b.get());
+    scene_.nearby_index_ = std::make_unique<NearbyIndex>();
+    scene_.nearby_index_->build(objects, 2 * radius);  // twice the battlefield: a drone beyond it destroys itself
+    built_ = true;
+}
+
+Scene::NearbyIndexScope::~NearbyIndexScope() {
+    if (built_) scene_.nearby_index_.reset();
+}
+
 void Scene::spawn_bases() {
     RandomSource& random = game.services.random;
     int max_distance = enemy_bases_count > 2 ? 500 : 333;
@@ -162,6 +191,7 @@ void Scene::map_position_right() { map_position.x += map_position_step(); }
 
 Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     Rover& r = *rover;
+    nearby_index_.reset();  // it does not know the new drone
     logger.info("Added drone " + r.name() + " to scene " + text());
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
@@ -172,6 +202,7 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
 }
 
 void Scene::actualize_visible_objects() {
+    nearby_index_.reset();  // the drone list changes below
     std::vector<SceneObject*> all = get_all_objects();
     // 1. Everything invisible; what stays seen once seen keeps its flag.
     for (SceneObject* o : all) o->set_visible(false);

@@ -20,6 +20,7 @@ class EnemyBase;
 class Borderstone;
 class Swarm;
 class DroneClass;
+class NearbyIndex;
 
 // The container of everything on the ground: terrain, bases, every drone ever launched (wrecks
 // included), the player's swarms and drawn path, and the map centre. Decides each frame what the
@@ -66,6 +67,26 @@ public:
     const std::vector<SceneObject*>& get_all_visible_objects() const { return visible_objects_; }
     // Every alive damageable object (drones, then home bases, then enemy bases) except one.
     std::vector<DamageableObject*> get_other_damageable_objects(const SceneObject* object_to_exclude) const;
+    // The objects of get_other_damageable_objects(&rover), in that order, whose straight-line distance
+    // from the drone is at most its detection distance. Looks only near the drone while a
+    // NearbyIndexScope is held, at every object otherwise.
+    std::vector<DamageableObject*> get_nearby_damageable_objects(const Rover& rover) const;
+
+    // Held over the drivers' turn of a frame, when nothing moves and no drone is added (drones may be
+    // destroyed): nearby questions then use a spatial index of the damageable objects built when it
+    // starts and dropped when it ends. Adding a drone or the fog-of-war step drops it early.
+    class NearbyIndexScope {
+    public:
+        explicit NearbyIndexScope(Scene& scene);
+        ~NearbyIndexScope();
+        NearbyIndexScope(const NearbyIndexScope&) = delete;
+        NearbyIndexScope& operator=(const NearbyIndexScope&) = delete;
+
+    private:
+        Scene& scene_;
+        bool built_ = false;  // an enclosing scope's index is left to that scope
+    };
+    bool has_nearby_index() const { return nearby_index_ != nullptr; }
 
     void spawn_bases();
     void spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>& drone_class);
@@ -118,6 +139,8 @@ private:
     // Drones that were alive when last looked at (the dead are dropped once a frame): a superset
     // of the live ones, in launch order, so the views need not walk every wreck.
     std::vector<Rover*> maybe_alive_;
+    // Set only inside a NearbyIndexScope; built from maybe_alive_ and every base, in that order.
+    std::unique_ptr<NearbyIndex> nearby_index_;
 };
 
 // The battlefield: a Scene with 20 unknown objects and 100 trees.
