@@ -12,6 +12,11 @@ if [ $# -ne 2 ]; then
     echo "usage: run_scenario.sh SCENARIO BINARY" >&2
     exit 2
 fi
+# A run gets 170 s (E2E_LIMIT), less than ctest's limit, so that its own clean-up (the EXIT trap
+# below) stops the game and Xvfb instead of ctest killing the script and leaving them behind.
+if [ -z "${E2E_TIME_LIMITED:-}" ]; then
+    E2E_TIME_LIMITED=1 exec timeout --kill-after=10 "${E2E_LIMIT:-170}" bash "${BASH_SOURCE[0]}" "$@"
+fi
 SCENARIO="$(realpath "$1")"
 VELMORA_BIN="$(realpath "$2")"
 SCENARIO_NAME="$(basename "$SCENARIO" .sh)"
