@@ -146,3 +146,21 @@ assert_content() {
     assert_file "$1"
     printf '%s' "$2" | cmp -s - "$1" || fail "$1 differs: $(head -c 400 "$1")"
 }
+
+# Waits up to about 30 tries for a text screen: "start" fills rows far down the text column,
+# "armed" shows four lines at the top and nothing below them (the loading screen has one line).
+wait_screen() {
+    local i top lower
+    for i in $(seq 30); do
+        screenshot "$1-screen.png"
+        top="$(lit_pixels 600x45+40+68)"
+        lower="$(lit_pixels 600x100+40+200)"
+        case "$1" in
+            start) [ "$lower" -gt 200 ] && return 0 ;;
+            armed) [ "$top" -gt 200 ] && [ "$lower" -eq 0 ] && return 0 ;;
+        esac
+        game_running || fail "the game ended while waiting for the $1 screen"
+        sleep 0.3
+    done
+    fail "the $1 screen did not appear"
+}
