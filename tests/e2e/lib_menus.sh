@@ -6,9 +6,8 @@ FRAME_RGB="23,25,19"        # frames and title strips of the menus
 GRID_RGB="30,30,30"
 STONE_RGB="0,200,10"        # border stones
 OWN_RGB="0,0,255"           # home bases and own drones
-STATUS_Y=1052               # top of the newest status-bar line (1080 - 28)
-MAP_CX=1280                 # the map centre is drawn at two thirds of the width ...
-MAP_CY=540                  # ... and half the height of the 1920x1080 screen
+# On the 1920x1080 screen the map centre, world (1.43, 2.5) m at first, is drawn at (1280, 540).
+GAME_OUT="$ARTIFACTS/stdout.txt"
 
 # Prints the one log file of the run (fails when there is not exactly one).
 log_file() {
@@ -20,15 +19,36 @@ log_file() {
     printf '%s\n' "${logs[0]}"
 }
 
-# True when the pixel at X Y of the last screenshot has the colour "R,G,B".
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+MISMATCH="$HOME/pixel-mismatch.txt"   # the temporary home goes with the run
 
-# Fails unless the pixel at X Y of the last screenshot has the colour "R,G,B"; WHAT names it.
-assert_pixel() {
-    local got
-    got="$(pixel "$1" "$2")"
-    [ "$got" = "$3" ] || fail "$4: pixel ($1, $2) is $got, expected $3"
+# Compares pixels of the last screenshot with expected colours, all in one pass over the image
+# (the machine is slow and scenarios check dozens of pixels). Reads lines "X Y COLOUR WHAT..." from
+# standard input, COLOUR being "R,G,B" or "!R,G,B" for "any colour but this one". Returns 1 at the
+# first pixel that does not match and leaves the reason in $MISMATCH.
+pixels_match() {
+    [ -n "$LAST_SHOT" ] || fail "pixels_match: no screenshot taken yet"
+    local x y want what fmt="" specs=() got=() i
+    while read -r x y want what; do
+        [ -n "$x" ] || continue
+        specs+=("$x $y $want $what")
+        fmt+="%[fx:round(255*p{$x,$y}.r)],%[fx:round(255*p{$x,$y}.g)],%[fx:round(255*p{$x,$y}.b)]\n"
+    done
+    mapfile -t got < <(convert "$LAST_SHOT" -format "$fmt" info:)
+    for i in "${!specs[@]}"; do
+        read -r x y want what <<<"${specs[$i]}"
+        if [[ "$want" == !* ]]; then
+            [ "${got[$i]:-}" != "${want#!}" ] && continue
+        else
+            [ "${got[$i]:-}" = "$want" ] && continue
+        fi
+        printf '%s: pixel (%s, %s) is %s, expected %s' "$what" "$x" "$y" "${got[$i]:-nothing}" "$want" >"$MISMATCH"
+        return 1
+    done
+    return 0
 }
+
+# Like pixels_match, but fails the scenario at the first mismatch.
+assert_pixels() { pixels_match || fail "$(cat "$MISMATCH")"; }
 
 # Counts the pixels of exactly the colour "R,G,B" inside the rectangle WxH+X+Y of the last
 # screenshot.
@@ -36,6 +56,17 @@ colour_count() {
     [ -n "$LAST_SHOT" ] || fail "colour_count: no screenshot taken yet"
     convert "$LAST_SHOT" -crop "$1" +repage -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
         -colorspace gray -format "%[fx:round(mean*w*h)]" info:
+}
+
+# Saves the rectangle WxH+X+Y of the last screenshot to FILE, to compare it later.
+save_region() { convert "$LAST_SHOT" -crop "$1" +repage "$2" || fail "cannot crop $LAST_SHOT"; }
+
+# True when the rectangle WxH+X+Y of the last screenshot differs from the saved FILE.
+region_differs() {
+    local diff
+    diff="$(convert "$LAST_SHOT" -crop "$1" +repage "$2" -compose difference -composite \
+        -colorspace gray -threshold 0 -format "%[fx:round(mean*w*h)]" info:)"
+    [ "${diff:-0}" -gt 0 ]
 }
 
 # Calls the function CHECK (with its arguments) on fresh screenshots until it succeeds, for up to
@@ -52,18 +83,43 @@ wait_screen_state() {
     done
 }
 
-# Taps KEY until the function CHECK succeeds on a screenshot, at most three taps, each followed by
+# Taps KEY, held for HOLD seconds (key of lib.sh holds 0.12 s). A hold below the 0.2 s key lockout
+# cannot fire twice; a longer one than a frame cannot be missed, which matters when many drones
+# slow the game to 5 frames a second.
+tap() {
+    game_running || fail "the game is not running for key $1"
+    xdotool keydown "$1" sleep "$2" keyup "$1"
+    sleep 0.3
+}
+
+# Taps KEY until the function CHECK succeeds on a screenshot, at most four taps, each followed by
 # up to 4 s of looking: a tap that falls between two slow frames is lost, and an action whose
 # effect is not yet drawn is not repeated before that time. CHECK must test the state the key
-# leads to, so that a toggle is never pressed twice once it has acted.
+# leads to, so that a toggle is not pressed again once it has acted. Taps after the first are held
+# a little longer.
 key_until() {
     local k="$1" try
     shift
-    for try in 1 2 3; do
-        key "$k"
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
         wait_screen_state 4 "$@" && return 0
     done
     fail "key $k did not lead to: $*"
+}
+
+# Taps KEY until the game's output has more than COUNT lines matching the extended regular
+# expression RE, at most four taps with up to 4 s of waiting after each (as key_until):
+# key_until_out KEY RE COUNT.
+key_until_out() {
+    local k="$1" re="$2" count="$3" try i
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
+        for i in $(seq 20); do
+            [ "$(count_lines "$GAME_OUT" "$re")" -gt "$count" ] && return 0
+            sleep 0.2
+        done
+    done
+    fail "key $k did not bring a line matching '$re' to the output"
 }
 
 # Waits up to LIMIT seconds (default 10) for FILE to hold the fixed TEXT.
@@ -72,50 +128,56 @@ wait_text() {
     while :; do
         [ -f "$file" ] && grep -qF -- "$text" "$file" && return 0
         [ $((SECONDS - start)) -ge "$limit" ] && fail "$file did not get '$text' within $limit s"
-        game_running || { [ -f "$file" ] && grep -qF -- "$text" "$file" && return 0; \
-            fail "the game ended before $file got '$text'"; }
         sleep 0.2
     done
 }
 
 # Counts the lines of FILE that match the extended regular expression RE.
-count_lines() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
-
-# The frame of a control group of width W and height H at X Y is on the last screenshot: its left
-# and right outline, its bottom line and the end of its title strip (away from the title text).
-group_frame_shown() {
-    local x="$1" y="$2" w="$3" h="$4"
-    pixel_is "$x" $((y + h / 2)) "$FRAME_RGB" &&
-        pixel_is $((x + w - 1)) $((y + h / 2)) "$FRAME_RGB" &&
-        pixel_is $((x + w / 2)) $((y + h - 1)) "$FRAME_RGB" &&
-        pixel_is $((x + w - 4)) $((y + 6)) "$FRAME_RGB"
+count_lines() {
+    local n
+    n="$(grep -cE -- "$2" "$1" 2>/dev/null)"
+    echo "${n:-0}"
 }
 
+# Prints the pixel lines for pixels_match that find the frame of a control group of width W and
+# height H at X Y: its left and right outline, its bottom line and the end of its title strip
+# (away from the title text).
+group_frame_pixels() {
+    local x="$1" y="$2" w="$3" h="$4"
+    echo "$x $((y + h / 2)) $FRAME_RGB left outline of the frame at ($x, $y)"
+    echo "$((x + w - 1)) $((y + h / 2)) $FRAME_RGB right outline of the frame at ($x, $y)"
+    echo "$((x + w / 2)) $((y + h - 1)) $FRAME_RGB bottom line of the frame at ($x, $y)"
+    echo "$((x + w - 4)) $((y + 6)) $FRAME_RGB title strip of the frame at ($x, $y)"
+}
+
+# The frame of a control group of width W and height H at X Y is on the last screenshot.
+group_frame_shown() { group_frame_pixels "$@" | pixels_match; }
+
 # The main menu is drawn: the "Program" group and the "Paths" group at their places.
-main_menu_shown() { group_frame_shown 0 104 220 64 && group_frame_shown 0 398 220 48; }
+main_menu_shown() { { group_frame_pixels 0 104 220 64; group_frame_pixels 0 398 220 48; } | pixels_match; }
 
 # Nothing of the main menu's first column is drawn where a submenu does not cover it: the left
 # outline of the groups at x 0 (the submenus start at x 30).
-main_menu_gone() {
+main_menu_gone_pixels() {
     local y
-    for y in 136 242 356 422; do
-        pixel_is 0 "$y" "$FRAME_RGB" && return 1
-    done
-    return 0
+    for y in 136 242 356 422; do echo "0 $y !$FRAME_RGB the main menu's outline at x 0"; done
 }
 
 # A submenu of height H (300 pixels wide) is drawn at (30, 30) instead of the main menu.
-submenu_shown() { group_frame_shown 30 30 300 "$1" && main_menu_gone; }
+submenu_shown() { { group_frame_pixels 30 30 300 "$1"; main_menu_gone_pixels; } | pixels_match; }
 
-# From the start: proceeds through the start, loading and armed screens into the battle and waits
-# for the main menu.
+# The armed screen is drawn: its four lines at the top and nothing further down, where the start
+# screen has its lines (the loading screen has one line).
+armed_screen_shown() { [ "$(lit_pixels 600x45+40+68)" -gt 200 ] && [ "$(lit_pixels 600x100+40+200)" -eq 0 ]; }
+
+# From the start: proceeds through the start, loading (1.6 s) and armed screens into the battle
+# and waits for the main menu.
 begin_battle() {
     start_game "$@"
     wait_window
     wait_start_screen
-    key Return           # start screen: proceed
-    wait_armed_screen    # the loading screen passes by itself
-    key_until Return main_menu_shown    # armed screen: take command
+    key_until Return armed_screen_shown    # start screen: proceed
+    key_until Return main_menu_shown       # armed screen: take command
 }
 
 # The end screen is text on black: lines on the left, the map gone.
@@ -129,6 +191,38 @@ quit_normally() {
     key_until q submenu_shown 48
     key_until Return end_screen_shown
     screenshot end-screen.png
-    key Return
-    expect_exit 0 30
+    close_end_screen
+}
+
+# Taps Return on the end screen until the program ends (a tap between two frames can be lost)
+# and expects status 0.
+close_end_screen() {
+    local try
+    for try in 1 2 3; do
+        game_running && key Return
+        wait_gone 5 && break
+    done
+    expect_exit 0 10
+}
+
+# Waits up to LIMIT seconds for the game to end; returns 1 if it still runs.
+wait_gone() {
+    local i
+    for i in $(seq $(($1 * 10))); do
+        game_running || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Prints the blue blobs of the size of an own drone's dot (a disc of radius 10 with its heading
+# stroke) on the map panel of the last screenshot that stand at least DISTANCE pixels (default 40)
+# from the home base near (1270, 555): one "X Y AREA" a line. The base's own square is 400 pixels
+# and is left out by the distance; a dot that overlaps it makes a larger blob.
+own_dots_away() {
+    convert "$LAST_SHOT" -crop 1280x1080+640+0 +repage -fill black +opaque "rgb($OWN_RGB)" \
+        -fill white -opaque "rgb($OWN_RGB)" -colorspace gray \
+        -define connected-components:verbose=true -connected-components 8 null: |
+        awk -v d="${1:-40}" '/gray\(255\)/ { split($3, c, ","); x = c[1] + 640; y = c[2]
+            if ($4 >= 250 && $4 <= 480 && ((x - 1270) ^ 2 + (y - 555) ^ 2) > d ^ 2) printf "%.0f %.0f %d\n", x, y, $4 }'
 }
