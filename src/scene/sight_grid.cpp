@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/grid_fit.h"
+
 #include "scene/objects/scene_object.h"
 
 int SightGrid::cell_of(double value, double low, int cells) const {
@@ -38,16 +40,10 @@ void SightGrid::build(const std::vector<SceneObject*>& objects) {
     }
     if (candidates.empty()) return;
 
-    double extent = std::max(max_x - min_x_, max_y - min_y_);
-    cell_ = std::max(MIN_CELL, extent / (MAX_SIDE - 1));
-    if (std::isfinite(cell_)) {
-        cols_ = static_cast<int>(std::min<double>(MAX_SIDE, std::floor((max_x - min_x_) / cell_) + 1));
-        rows_ = static_cast<int>(std::min<double>(MAX_SIDE, std::floor((max_y - min_y_) / cell_) + 1));
-    } else {
-        // Coordinates so far apart that their difference overflows: one cell holds everything.
-        cell_ = MIN_CELL;
-        cols_ = rows_ = 1;
-    }
+    GridFit fit = fit_grid(min_x_, max_x, min_y_, max_y, MIN_CELL, MAX_SIDE);
+    cell_ = fit.cell;
+    cols_ = fit.cols;
+    rows_ = fit.rows;
 
     // Counting sort of the objects into their cells.
     std::vector<int> cell_index(candidates.size());
