@@ -116,9 +116,11 @@ TEST(LoggingTest, LinesShowLocalTimeWithMilliseconds) {
     std::ostringstream console;
     LogSetup logs(console, false);
     logs.configure(dir.path(), fixed_time());
-    std::time_t before = std::time(nullptr);
+    // std::time() reads a coarse clock that can lag a second behind the one
+    // the log lines are stamped with, so bracket the line with the fine clock.
+    std::time_t before = system_clock::to_time_t(system_clock::now());
     logs.game().info("tick");
-    std::time_t after = std::time(nullptr);
+    std::time_t after = system_clock::to_time_t(system_clock::now());
 
     std::string line = lines_of(read_text_file(logs.log_file())).at(0);
     std::tm shown{};
