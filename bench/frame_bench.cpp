@@ -97,9 +97,9 @@ struct CrowdedBattle {
     DrawEntries entries;
 };
 
-void BM_Frame(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    CrowdedBattle battle(8000 * factor, 300 * factor);
+// Runs frames of a battle with `drones` drones of which `alive` fight and reports the phases.
+void run_frames(benchmark::State& state, int drones, int alive) {
+    CrowdedBattle battle(drones, alive);
     battle.frame();  // the wrecks drop their strategies once
     battle.visibility = battle.drawing = battle.updates = battle.drivers = {};
     const auto alive_at_start = battle.world.scene->alive_rovers().size();
@@ -121,8 +121,22 @@ void BM_Frame(benchmark::State& state) {
     state.counters["ms_drivers"] = per_frame_ms(battle.drivers);
 }
 
+// The whole scene grows: wrecks and fighters alike. On the same battlefield the fighters stand ever
+// closer, so each one sees, and is seen by, more of the others.
+void BM_Frame(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    run_frames(state, 8000 * factor, 300 * factor);
+}
+
+// Only the wrecks grow, as in an ever longer game: the fight itself stays the same size.
+void BM_FrameMoreWrecks(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    run_frames(state, 8000 * factor, 300);
+}
+
 // 25 frames are one second of play: the crowd thins out little meanwhile.
 BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Arg(16)->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameMoreWrecks)->Arg(1)->Arg(4)->Arg(16)->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

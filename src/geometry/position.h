@@ -27,3 +27,7 @@ public:
     // "[x, y; a°]" or "[x, y]", every number rounded half to even.
     std::string text() const;
 };
+
+// Exactly `(a - b) <= range`, but most answers come from the squared distance, which is far cheaper
+// than the exact one: it decides whenever it lies clearly on one side of the squared range.
+bool within_distance(const Position& a, const Position& b, double range);

@@ -22,11 +22,19 @@ bool is_alive(const SceneObject& object) {
 // 9,999,999 m.
 std::size_t nearest_index(const Rover& rover, const std::vector<SceneObject*>& candidates) {
     double best = 9999999;
+    double best_squared = best * best;
     std::size_t index = 0;
+    const Position& from = rover.position();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Position& to = candidates[i]->position();
+        double dx = from.x - to.x, dy = from.y - to.y;
+        // A squared distance this far beyond the best one means an exact distance beyond it too (the
+        // squares err by a few parts in 1e16), so most candidates need no exact distance.
+        if (dx * dx + dy * dy > best_squared * (1 + 1e-9) + 1e-300) continue;
         double d = rover.distance_to(*candidates[i]);
         if (d < best) {
             best = d;
+            best_squared = d * d;
             index = i;
         }
     }
@@ -86,14 +94,10 @@ std::vector<SceneObject*> DestroyEnemyBase::get_possible_targets() {
 }
 
 // The drones in the visible list are the visible ones among the scene's drones, in the same order;
-// only live ones can be candidates, so the scene's live drones are walked instead of everything seen.
+// only live ones of the other side can be candidates, and the scene keeps those apart.
 std::vector<SceneObject*> DestroyClosestEnemy::get_possible_targets() {
-    std::vector<SceneObject*> candidates;
-    const Rover& self = rover();
-    for (Rover* other : self.scene.alive_rovers()) {
-        if (other->visible() && other->enemy != self.enemy && other->alive()) candidates.push_back(other);
-    }
-    return candidates;
+    std::vector<Rover*> foes = rover().scene.seen_alive_rovers(!rover().enemy);
+    return {foes.begin(), foes.end()};
 }
 
 void DestroyClosestEnemy::do_() {

@@ -8,14 +8,7 @@
 #include "scene/objects/damageable.h"
 
 bool is_within(const SceneObject& from, const SceneObject& object, double range) {
-    const Position& a = from.position();
-    const Position& b = object.position();
-    double dx = a.x - b.x, dy = a.y - b.y;
-    // The squared distance errs by a few parts in 1e16 at most (plus next to nothing where the squares
-    // underflow), so beyond this bound the exact distance is past the range as well. The bound does
-    // not hold for a negative range, where only the exact test decides.
-    if (range >= 0 && dx * dx + dy * dy > range * range * (1 + 1e-9) + 1e-300) return false;
-    return from.distance_to(object) <= range;
+    return within_distance(from.position(), object.position(), range);
 }
 
 int NearbyIndex::cell_of(double value, double low, int cells) const {

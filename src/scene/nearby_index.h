@@ -6,8 +6,8 @@
 class DamageableObject;
 class SceneObject;
 
-// Exactly `from.distance_to(object) <= range`, with a cheap test first that turns away objects plainly
-// out of range without the costlier exact distance.
+// Exactly `from.distance_to(object) <= range`, with cheap tests first that settle most objects
+// without the costlier exact distance.
 bool is_within(const SceneObject& from, const SceneObject& object, double range);
 
 // The damageable objects of the scene bucketed by place on a square grid, so that "what lies within

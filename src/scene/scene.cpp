@@ -83,6 +83,18 @@ std::vector<Rover*> Scene::enemy_rovers() const {
     return result;
 }
 
+std::vector<Rover*> Scene::seen_alive_rovers(bool enemy_side) const {
+    std::vector<Rover*> result;
+    if (nearby_index_) {
+        for (Rover* r : seen_rovers_[enemy_side])
+            if (r->alive()) result.push_back(r);
+        return result;
+    }
+    for (Rover* r : maybe_alive_)
+        if (r->enemy == enemy_side && r->visible() && r->alive()) result.push_back(r);
+    return result;
+}
+
 std::vector<SceneObject*> Scene::get_all_objects() const {
     std::vector<SceneObject*> all;
     all.reserve(scene_.size() + 1 + home_bases.size() + enemy_bases.size() + borderstones.size());
@@ -128,11 +140,19 @@ Scene::NearbyIndexScope::NearbyIndexScope(Scene& scene) : scene_(scene) {
     for (const auto& b : scene_.enemy_bases) objects.push_back(b.get());
     scene_.nearby_index_ = std::make_unique<NearbyIndex>();
     scene_.nearby_index_->build(objects, 2 * radius);  // twice the battlefield: a drone beyond it destroys itself
+    for (auto& side : scene_.seen_rovers_) side.clear();
+    for (Rover* r : scene_.maybe_alive_)
+        if (r->visible() && r->alive()) scene_.seen_rovers_[r->enemy].push_back(r);
     built_ = true;
 }
 
 Scene::NearbyIndexScope::~NearbyIndexScope() {
-    if (built_) scene_.nearby_index_.reset();
+    if (built_) scene_.drop_nearby_index();
+}
+
+void Scene::drop_nearby_index() {
+    nearby_index_.reset();
+    for (auto& side : seen_rovers_) side.clear();
 }
 
 void Scene::spawn_bases() {
@@ -191,7 +211,7 @@ void Scene::map_position_right() { map_position.x += map_position_step(); }
 
 Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     Rover& r = *rover;
-    nearby_index_.reset();  // it does not know the new drone
+    drop_nearby_index();  // it does not know the new drone
     logger.info("Added drone " + r.name() + " to scene " + text());
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
@@ -202,7 +222,7 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
 }
 
 void Scene::actualize_visible_objects() {
-    nearby_index_.reset();  // the drone list changes below
+    drop_nearby_index();  // the drone list and the visibility flags change below
     std::vector<SceneObject*> all = get_all_objects();
     // 1. Everything invisible; what stays seen once seen keeps its flag.
     for (SceneObject* o : all) o->set_visible(false);

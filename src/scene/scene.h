@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,6 +61,9 @@ public:
     std::vector<Rover*> alive_rovers() const;
     std::vector<Rover*> own_alive_rovers() const;
     std::vector<Rover*> enemy_rovers() const;
+    // The live drones of one side whose visibility flag is set, in list order: what a hunter of the
+    // other side may pick from. Read from lists made once per NearbyIndexScope while one is held.
+    std::vector<Rover*> seen_alive_rovers(bool enemy_side) const;
 
     // The object list, then the path, the home bases, the enemy bases and the border stones.
     std::vector<SceneObject*> get_all_objects() const;
@@ -141,6 +145,10 @@ private:
     std::vector<Rover*> maybe_alive_;
     // Set only inside a NearbyIndexScope; built from maybe_alive_ and every base, in that order.
     std::unique_ptr<NearbyIndex> nearby_index_;
+    // Made with the index: the drones of maybe_alive_ seen then, own ones first, enemy ones second.
+    std::array<std::vector<Rover*>, 2> seen_rovers_;
+    // Forgets the index and the lists made with it.
+    void drop_nearby_index();
 };
 
 // The battlefield: a Scene with 20 unknown objects and 100 trees.

@@ -84,7 +84,7 @@ void SightGrid::reveal(const Position& eye, double range) {
             for (int i = starts_[c]; i < starts_[c + 1]; ++i) {
                 SceneObject* object = items_[i];
                 if (object->visible()) continue;
-                if (covered || eye - object->position() <= range)
+                if (covered || within_distance(eye, object->position(), range))
                     object->set_visible(true);
                 else
                     all_visible = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 
 #include "geometry/position.h"
@@ -50,4 +53,43 @@ TEST(Position, Vector2IsACopy) {
     Vec2 v = p.vector2();
     p.x = 10;
     EXPECT_EQ(v, (Vec2{1, 2}));
+}
+
+// The quick range test must agree with the exact distance everywhere, above all right at the edge
+// of the range, where the squared distance and the exact one round differently.
+TEST(Position, WithinDistanceAgreesWithTheExactDistance) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Position a, b;
+        double range;
+    } cases[] = {
+        {{0, 0}, {3, 4}, 5},          {{0, 0}, {3, 4}, std::nextafter(5.0, 0.0)},
+        {{0, 0}, {0, 0}, 0},          {{0, 0}, {0, 0}, -1},
+        {{0, 0}, {1e-170, 0}, 1e-170}, {{0, 0}, {1e-170, 0}, 1e-171},
+        {{0, 0}, {1e200, 1e200}, 2e200}, {{0, 0}, {1e200, 1e200}, 1e200},
+        {{0, 0}, {inf, 0}, inf},      {{0, 0}, {nan, 0}, 1e9},
+        {{0, 0}, {1, 0}, nan},        {{-1e308, 0}, {1e308, 0}, inf},
+        // Squares so small that they lose digits: they would call this one within range.
+        {{0, 0}, {9.499031050909095e-163, 1.5651763994028144e-162}, 1.7351462338311473e-162},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(within_distance(c.a, c.b, c.range), (c.a - c.b) <= c.range)
+            << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y << " within " << c.range;
+
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> place(-2000, 2000);
+    int edges = 0;
+    for (int i = 0; i < 200000; ++i) {
+        Position a(place(random), place(random)), b(place(random), place(random));
+        double d = a - b;
+        // The exact distance and its neighbours, and ranges a little off it either way.
+        for (double range : {d, std::nextafter(d, 0.0), std::nextafter(d, inf), d * (1 + 1e-12), d * (1 - 1e-12),
+                             d * 1.5, d * 0.5}) {
+            bool expected = d <= range;
+            ASSERT_EQ(within_distance(a, b, range), expected) << a.x << "," << a.y << " " << b.x << "," << b.y;
+            edges += expected;
+        }
+    }
+    EXPECT_GT(edges, 0);
 }

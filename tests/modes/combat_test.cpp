@@ -5,6 +5,7 @@
 #include "modes/straight.h"
 #include "modes/to_position.h"
 #include "modes_fixture.h"
+#include "random.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -76,6 +77,47 @@ TEST_F(Combat, DestroyEnemyBaseCirclesUntilABaseIsSeenByAnyOwnDrone) {
     EXPECT_EQ(mode.target, &base);
     EXPECT_EQ(run_target(mode), &base);
     EXPECT_DOUBLE_EQ(hunter.chassis.rotation_speed(), 18) << "the base lies 90 degrees to the right";
+}
+
+// The nearest pick as written: the first candidate strictly nearer than everything before it,
+// starting from 9,999,999 m.
+std::size_t plain_nearest(const Rover& rover, const std::vector<SceneObject*>& candidates) {
+    double best = 9999999;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (rover.distance_to(*candidates[i]) < best) {
+            best = rover.distance_to(*candidates[i]);
+            index = i;
+        }
+    }
+    return index;
+}
+
+TEST_F(Combat, NearestPickEqualsThePlainRuleAmongManyTies) {
+    // Foes on whole metres round the hunter share many distances (5 m: (3, 4), (4, 3), (5, 0), ...);
+    // some stand beyond 9,999,999 m, where none may be picked.
+    for (std::uint64_t seed : {3u, 4u, 5u, 6u}) {
+        TestWorld fresh(seed, false);
+        SeededRandom random(seed);
+        Rover& hunter = place_drone(fresh, fresh.game.own_drone_set.builtins.DroneViper, 0.5, -0.25, 0, true);
+        int spread = random.uniform_int(1, 40);
+        for (int i = 0; i < 150; ++i) {
+            double far = random.uniform_int(0, 30) == 0 ? 2e7 : 0;
+            place_drone(fresh, fresh.game.own_drone_set.builtins.TrackedRover,
+                        0.5 + random.uniform_int(-spread, spread) + far, -0.25 + random.uniform_int(-spread, spread));
+        }
+        hunter.driver.set_mode(strategy_kind("DestroyClosestEnemy"));
+        auto& mode = *as<DestroyClosestEnemy>(&hunter.driver.mode());
+        fresh.scene->actualize_visible_objects();
+        for (int round = 0; round < 20; ++round) {
+            auto candidates = mode.get_possible_targets();
+            ASSERT_EQ(mode.get_target_index(), plain_nearest(hunter, candidates)) << "seed " << seed;
+            // The nearest goes; the next pick is among the rest.
+            if (candidates.empty()) break;
+            auto* nearest = dynamic_cast<Rover*>(candidates[plain_nearest(hunter, candidates)]);
+            nearest->damage = nearest->max_damage() + 1;
+        }
+    }
 }
 
 TEST_F(Combat, DestroyClosestEnemyKeepsItsTargetUntilItDies) {

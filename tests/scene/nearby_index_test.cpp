@@ -74,8 +74,16 @@ void populate(TestWorld& world, RandomSource& random, int drones) {
     }
 }
 
-// Every drone's answer, through the scene and through the drone, against the plain rule.
+// Every drone's answer, through the scene and through the drone, against the plain rule; and the
+// seen live drones of each side against every drone's flags.
 void expect_every_answer_plain(const Scene& scene, const char* when) {
+    for (bool enemy_side : {false, true}) {
+        std::vector<Rover*> expected;
+        for (Rover* r : scene.rovers())
+            if (r->enemy == enemy_side && r->visible() && r->alive()) expected.push_back(r);
+        EXPECT_FALSE(expected.empty()) << when << ": a side without seen drones shows nothing";
+        EXPECT_EQ(scene.seen_alive_rovers(enemy_side), expected) << when << ", enemy side: " << enemy_side;
+    }
     for (Rover* r : scene.rovers()) {
         auto expected = plain_rule(scene, *r);
         EXPECT_EQ(scene.get_nearby_damageable_objects(*r), expected) << when << ": " << r->name();
