@@ -18,7 +18,10 @@ Position::Position(double x_, double y_, std::optional<double> angle_) : x(x_), 
 double Position::operator-(const Position& other) const { return std::hypot(x - other.x, y - other.y); }
 
 bool within_distance(const Position& a, const Position& b, double range) {
-    double dx = a.x - b.x, dy = a.y - b.y;
+    return within_distance(a.x - b.x, a.y - b.y, range);
+}
+
+bool within_distance(double dx, double dy, double range) {
     double squared = dx * dx + dy * dy;
     // The squared distance errs by a few parts in 1e16 where the squares are normal numbers, so a
     // margin of a part in 1e9 leaves the exact distance on the same side. Below 1e-290 the squares may
@@ -29,7 +32,7 @@ bool within_distance(const Position& a, const Position& b, double range) {
         if (squared > limit * (1 + 1e-9) + 1e-300) return false;
         if (limit >= 1e-290 && squared < limit * (1 - 1e-9)) return true;
     }
-    return (a - b) <= range;
+    return std::hypot(dx, dy) <= range;
 }
 
 std::string Position::text() const {

@@ -31,3 +31,5 @@ public:
 // Exactly `(a - b) <= range`, but most answers come from the squared distance, which is far cheaper
 // than the exact one: it decides whenever it lies clearly on one side of the squared range.
 bool within_distance(const Position& a, const Position& b, double range);
+// The same for the differences of the coordinates, dx = a.x - b.x and dy = a.y - b.y.
+bool within_distance(double dx, double dy, double range);

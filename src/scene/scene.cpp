@@ -225,12 +225,13 @@ void Scene::actualize_visible_objects() {
     drop_nearby_index();  // the drone list and the visibility flags change below
     std::vector<SceneObject*> all = get_all_objects();
     // 1. Everything invisible; what stays seen once seen keeps its flag.
-    for (SceneObject* o : all) o->set_visible(false);
     // 2-3. What the own live drones see, each observer seeing itself.
     std::vector<Rover*> observers = own_alive_rovers();
-    if (!observers.empty()) {
+    if (observers.empty()) {
+        for (SceneObject* o : all) o->set_visible(false);
+    } else {
         SightGrid grid;
-        grid.build(all);
+        grid.reset_and_build(all);
         for (Rover* eye : observers) grid.reveal(eye->position(), eye->detect_distance);
     }
     // 4. Home bases are always shown, destroyed or not.

@@ -14,20 +14,21 @@ int SightGrid::cell_of(double value, double low, int cells) const {
     return static_cast<int>(f);
 }
 
-void SightGrid::build(const std::vector<SceneObject*>& objects) {
+void SightGrid::reset_and_build(const std::vector<SceneObject*>& objects) {
     items_.clear();
     starts_.clear();
     done_.clear();
     cols_ = rows_ = 0;
 
-    std::vector<SceneObject*> candidates;
-    candidates.reserve(objects.size());
+    std::vector<Item> unseen;
+    unseen.reserve(objects.size());
     double max_x = 0, max_y = 0;
     for (SceneObject* object : objects) {
+        object->set_visible(false);
         if (object->visible()) continue;
         const Position& p = object->position();
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        if (candidates.empty()) {
+        if (unseen.empty()) {
             min_x_ = max_x = p.x;
             min_y_ = max_y = p.y;
         } else {
@@ -36,28 +37,28 @@ void SightGrid::build(const std::vector<SceneObject*>& objects) {
             min_y_ = std::min(min_y_, p.y);
             max_y = std::max(max_y, p.y);
         }
-        candidates.push_back(object);
+        unseen.push_back({p.x, p.y, object, false});
     }
-    if (candidates.empty()) return;
+    if (unseen.empty()) return;
 
     GridFit fit = fit_grid(min_x_, max_x, min_y_, max_y, MIN_CELL, MAX_SIDE);
     cell_ = fit.cell;
     cols_ = fit.cols;
     rows_ = fit.rows;
 
-    // Counting sort of the objects into their cells.
-    std::vector<int> cell_index(candidates.size());
+    // Counting sort of the items into their cells.
+    std::vector<int> cell_index(unseen.size());
     starts_.assign(static_cast<std::size_t>(cols_) * rows_ + 1, 0);
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Position& p = candidates[i]->position();
-        int c = (cols_ == 1 && rows_ == 1) ? 0 : cell_of(p.y, min_y_, rows_) * cols_ + cell_of(p.x, min_x_, cols_);
+    for (std::size_t i = 0; i < unseen.size(); ++i) {
+        const Item& item = unseen[i];
+        int c = (cols_ == 1 && rows_ == 1) ? 0 : cell_of(item.y, min_y_, rows_) * cols_ + cell_of(item.x, min_x_, cols_);
         cell_index[i] = c;
         ++starts_[c + 1];
     }
     for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
-    items_.resize(candidates.size());
+    items_.resize(unseen.size());
     std::vector<int> fill(starts_.begin(), starts_.end() - 1);
-    for (std::size_t i = 0; i < candidates.size(); ++i) items_[fill[cell_index[i]]++] = candidates[i];
+    for (std::size_t i = 0; i < unseen.size(); ++i) items_[fill[cell_index[i]]++] = unseen[i];
     done_.assign(static_cast<std::size_t>(cols_) * rows_, 0);
 }
 
@@ -82,12 +83,14 @@ void SightGrid::reveal(const Position& eye, double range) {
             }
             bool all_visible = true;
             for (int i = starts_[c]; i < starts_[c + 1]; ++i) {
-                SceneObject* object = items_[i];
-                if (object->visible()) continue;
-                if (covered || within_distance(eye, object->position(), range))
-                    object->set_visible(true);
-                else
+                Item& item = items_[i];
+                if (item.seen) continue;
+                if (covered || within_distance(eye.x - item.x, eye.y - item.y, range)) {
+                    item.seen = true;
+                    item.object->set_visible(true);
+                } else {
                     all_visible = false;
+                }
             }
             if (all_visible) done_[c] = 1;
         }
