@@ -200,6 +200,7 @@ void DroneSet::deserialize() {
             continue;
         }
         classes.push_back(record);
+        if (class_name != name) read_from_[record.get()] = path;
     }
 }
 
@@ -255,6 +256,12 @@ void DroneSet::delete_class(const DroneClassPtr& which) {
         std::error_code ec;
         fs::remove(drone_class->get_filename(drones_dir), ec);  // a file already gone is no error
         if (ec) logger_.warning("Could not delete drone class file of " + name + ": " + ec.message());
+    }
+    if (auto origin = read_from_.find(drone_class.get()); origin != read_from_.end()) {
+        std::error_code ec;
+        fs::remove(origin->second, ec);
+        if (ec) logger_.warning("Could not delete drone class file " + origin->second.string() + ": " + ec.message());
+        read_from_.erase(origin);
     }
     serialize();
     status_bar_.warning("Removed drone class " + name + ".");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     std::vector<std::string> get_serialized_class_names() const;
 
 private:
+    // The file each restored class came from where its name inside differs from the file's: deleting
+    // the class removes that file too, or the class would come back at the next start.
+    std::map<const DroneClass*, std::filesystem::path> read_from_;
     Statusbar& status_bar_;
     RandomSource& random_;
     Logger& logger_;

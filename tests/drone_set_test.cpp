@@ -205,6 +205,24 @@ TEST_F(DroneSetTest, UnknownKindsKeepPeonsAndTheNameInsideTheFileWins) {
     EXPECT_EQ(quick.strategy_after_spawn().class_name, "MerryGoRound");
 }
 
+TEST_F(DroneSetTest, ADeletedClassReadFromAFileOfAnotherNameStaysDeleted) {
+    write_text_file(drones / "x.json", R"({"class_name": "Bob", "detect_distance": 7.5})");
+    write_text_file(drones / "Keep.json", R"({"detect_distance": 9.0})");
+    {
+        auto set = make_set();
+        set->deserialize();
+        set->serialize();
+        EXPECT_EQ(files(), (std::vector<std::string>{"Bob.json", "Keep.json", "x.json"}));
+        ASSERT_EQ(names(*set).back(), "Bob");  // files are read in name order: Keep, then x
+        set->delete_class(set->classes.back());
+        EXPECT_EQ(files(), (std::vector<std::string>{"Keep.json"}));
+    }
+    auto next_start = make_set();
+    next_start->deserialize();
+    EXPECT_EQ(names(*next_start).back(), "Keep");
+    EXPECT_EQ(next_start->classes.size(), 7u);
+}
+
 TEST_F(DroneSetTest, HostileFilesAreSkippedLeftUntouchedAndNeverWrittenElsewhere) {
     const std::pair<const char*, const char*> bad_files[] = {
         {"dots.json", R"({"class_name": "../x"})"},
