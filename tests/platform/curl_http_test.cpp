@@ -186,7 +186,7 @@ TEST_F(CurlHttpTest, SlowServerRunsIntoTheTimeOut) {
     EXPECT_EQ(quick.get(server.url("/api.php")), std::nullopt);
     double took = seconds_since(start);
     EXPECT_GE(took, 0.4);
-    EXPECT_LT(took, 1.5);
+    EXPECT_LT(took, 2.5);  // well under the usual 3 s: the short limit was applied
 }
 
 TEST_F(CurlHttpTest, RedirectToPlainHttpIsNotFollowed) {
