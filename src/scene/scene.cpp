@@ -224,8 +224,8 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
 void Scene::actualize_visible_objects() {
     drop_nearby_index();  // the drone list and the visibility flags change below
     std::vector<SceneObject*> all = get_all_objects();
-    // 1. Everything invisible; what stays seen once seen keeps its flag.
-    // 2-3. What the own live drones see, each observer seeing itself.
+    // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
+    // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
     std::vector<Rover*> observers = own_alive_rovers();
     if (observers.empty()) {
         for (SceneObject* o : all) o->set_visible(false);
