@@ -9,11 +9,13 @@ Driver::~Driver() = default;
 
 void Driver::set_mode(const StrategyKind& kind) {
     mode_object_ = kind.make(*this);
+    idle_ = false;
     mode_object_->print_activation_message();
 }
 
 void Driver::set_mode_to_none() {
     mode_object_ = std::make_unique<ModeNone>(*this);
+    idle_ = true;
     mode_object_->print_activation_message();
 }
 

@@ -17,6 +17,9 @@ public:
     bool mode_waypoints_loop = false;
 
     Mode& mode() const { return *mode_object_; }
+    // The strategy is the fresh ModeNone that set_mode_to_none() made (which never takes a
+    // sub-strategy), and nothing has replaced it since.
+    bool idle() const { return idle_; }
     // A fresh strategy of that kind; it announces itself.
     void set_mode(const StrategyKind& kind);
     void set_mode_to_none();
@@ -25,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<Mode> mode_object_;
+    bool idle_ = false;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
-#include <typeinfo>
 
 #include "game.h"
 #include "modes/mode.h"
@@ -67,9 +66,9 @@ void Rover::set_target(SceneObject* target) { driver.mode().set_target(target); 
 // off the battlefield and leaves a trail point on every 21st update.
 void Rover::update(double time_elapsed) {
     if (!alive()) {
-        // The same as setting ModeNone every frame, without making a new one for every wreck.
-        const Mode& current = driver.mode();
-        if (typeid(current) != typeid(ModeNone) || current.sub_mode) driver.set_mode_to_none();
+        // The same as setting ModeNone every frame, without making a new one for every wreck (nor
+        // looking at the strategy of a wreck that is idle already).
+        if (!driver.idle()) driver.set_mode_to_none();
         return;
     }
     chassis.update(time_elapsed);

@@ -141,6 +141,11 @@ TEST_F(RoverTest, AWreckDropsToTheIdleStrategyAndNoLongerMoves) {
     EXPECT_EQ(drone.mode()->text(), "ModeNone");
     EXPECT_EQ(drone.mode(), idle);
     EXPECT_EQ(drone.historical_position_skip_counter, 0);
+    // A strategy handed to the wreck afterwards (an order to its swarm, say) is dropped again.
+    drone.set_mode(strategy_kind("MerryGoRound"));
+    drone.update(1);
+    EXPECT_EQ(drone.mode()->text(), "ModeNone");
+    EXPECT_EQ(drone.position().x, 0);
 }
 
 TEST_F(RoverTest, ColourBySideAndState) {

@@ -12,6 +12,7 @@ std::vector<std::string> ConnectableObject::get_texts() const {
 
 void ConnectableObject::get_drawing_functions(double scale, DrawEntries& out) const {
     DamageableObject::get_drawing_functions(scale, out);
+    if (!alive()) return;
     auto range = downlink_connection_distance();
-    if (range && alive()) out.push_back({CircleShape{*range * scale, colors::yellow, 1}, {0, 0}, map_layer()});
+    if (range) out.push_back({CircleShape{*range * scale, colors::yellow, 1}, {0, 0}, map_layer()});
 }
