@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "scene/grid_fit.h"
+
 class DamageableObject;
 class SceneObject;
 
@@ -33,19 +35,14 @@ public:
     // listed object has moved since build().
     std::vector<DamageableObject*> nearby(const SceneObject& from, double range) const;
 
-    int cell_count() const { return cols_ * rows_; }
+    int cell_count() const { return grid_.count(); }
 
 private:
-    int cell_of(double value, double low, int cells) const;
     // The object of the key is alive, is not `from` and lies within `range` of it.
     bool matches(const SceneObject& from, double range, int key) const;
 
     std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
-    double min_x_ = 0;
-    double min_y_ = 0;
-    double cell_ = MIN_CELL;
-    int cols_ = 0;
-    int rows_ = 0;
+    GridFit grid_;
     std::vector<int> items_;     // order keys grouped by cell, row by row, ascending within a cell
     std::vector<int> starts_;    // where each cell's keys begin in items_, one past the end last
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "scene/grid_fit.h"
+
 class Position;
 class SceneObject;
 
@@ -22,22 +24,16 @@ public:
     // `range`: exactly the objects a plain comparison with each of them would reveal.
     void reveal(const Position& eye, double range);
 
-    int cell_count() const { return cols_ * rows_; }
+    int cell_count() const { return grid_.count(); }
 
 private:
-    int cell_of(double value, double low, int cells) const;
-
     struct Item {
         double x, y;
         SceneObject* object;
         bool seen;
     };
 
-    double min_x_ = 0;
-    double min_y_ = 0;
-    double cell_ = MIN_CELL;
-    int cols_ = 0;
-    int rows_ = 0;
+    GridFit grid_;
     std::vector<Item> items_;  // grouped by cell, row by row
     std::vector<int> starts_;  // where each cell's items begin in items_, one past the end last
     std::vector<char> done_;   // every object of the cell is visible already
