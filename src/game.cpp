@@ -50,7 +50,6 @@ void Game::start() {
 
 bool Game::is_ultra() const { return scene->enemy_bases_count == 30 && scene->home_bases_count == 1; }
 
-
 void Game::cycle_rovers() {
     std::vector<Rover*> candidates;
     for (Rover* r : scene->rovers())

@@ -22,19 +22,13 @@ bool is_alive(const SceneObject& object) {
 // 9,999,999 m.
 std::size_t nearest_index(const Rover& rover, const std::vector<SceneObject*>& candidates) {
     double best = 9999999;
-    double best_squared = best * best;
     std::size_t index = 0;
-    const Position& from = rover.position();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Position& to = candidates[i]->position();
-        double dx = from.x - to.x, dy = from.y - to.y;
-        // A squared distance this far beyond the best one means an exact distance beyond it too (the
-        // squares err by a few parts in 1e16), so most candidates need no exact distance.
-        if (dx * dx + dy * dy > best_squared * (1 + 1e-9) + 1e-300) continue;
+        // Most candidates lie plainly beyond the best so far, which the cheap test settles.
+        if (!within_distance(rover.position(), candidates[i]->position(), best)) continue;
         double d = rover.distance_to(*candidates[i]);
         if (d < best) {
             best = d;
-            best_squared = d * d;
             index = i;
         }
     }

@@ -1,13 +1,12 @@
 #include "scene/scene.h"
 
-#include "cycling.h"
-
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <numbers>
 
 #include "base.h"
+#include "cycling.h"
 #include "game.h"
 #include "io/json_file.h"
 #include "rovers/rover.h"
@@ -122,13 +121,8 @@ std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneOb
 std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover& rover) const {
     if (nearby_index_) return nearby_index_->nearby(rover, rover.detect_distance);
     std::vector<DamageableObject*> nearby;
-    auto consider = [&](DamageableObject* object) {
-        if (object != &rover && object->alive() && is_within(rover, *object, rover.detect_distance))
-            nearby.push_back(object);
-    };
-    for (Rover* r : maybe_alive_) consider(r);
-    for (const auto& b : home_bases) consider(b.get());
-    for (const auto& b : enemy_bases) consider(b.get());
+    for (DamageableObject* object : get_other_damageable_objects(&rover))
+        if (is_within(rover, *object, rover.detect_distance)) nearby.push_back(object);
     return nearby;
 }
 
