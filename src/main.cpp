@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
         SdlBrowser browser(logs.game());
         std::unique_ptr<CurlHttp> http = on_steam ? nullptr : std::make_unique<CurlHttp>();
 
-        Platform platform{window,      clock,        random,       sound, browser, http.get(),
-                          logs.game(), logs.scene(), std::cout,    data_dir, on_steam,
-                          [&] { logs.configure(data_dir, std::chrono::system_clock::now()); }};
+        Platform platform{
+            window,    clock,      random,      sound,
+            browser,   http.get(), logs.game(), logs.scene(),
+            std::cout, data_dir,   on_steam,    [&] { logs.configure(data_dir, std::chrono::system_clock::now()); }};
         return run_program(platform);
     } catch (const std::exception& e) {
         std::cout.flush();

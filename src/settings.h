@@ -29,11 +29,8 @@ inline constexpr Color FRAME_TEXT_COLOR{220, 220, 220};
 
 // The news of this version, one item per line, shown on the start screen.
 inline constexpr std::string_view new_version_texts[] = {
-    "- Multiple home bases",
-    "- Drone gallery",
-    "- Create own drone classes",
-    "- 'Ultra' game",
-    "- Signed executable for Windows",
-    "- Trivia: quit key needs confirmation",
+    "- Multiple home bases",           "- Drone gallery",
+    "- Create own drone classes",      "- 'Ultra' game",
+    "- Signed executable for Windows", "- Trivia: quit key needs confirmation",
 };
 }  // namespace settings

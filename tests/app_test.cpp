@@ -1,8 +1,9 @@
+#include "app.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app.h"
 #include "io/json_file.h"
 #include "support/fakes.h"
 
@@ -46,8 +47,12 @@ struct WholeRun {
     explicit WholeRun(std::vector<ScriptedWindow::Hold> script) : window(clock, std::move(script)) {}
 
     int run(bool on_steam = false) {
-        Platform p{window, clock, random, sound, browser, nullptr, game_log, scene_log, out,
-                   dir.path() / ".velmora", on_steam, [this] { logging_configured = true; }};
+        Platform p{window,   clock,
+                   random,   sound,
+                   browser,  nullptr,
+                   game_log, scene_log,
+                   out,      dir.path() / ".velmora",
+                   on_steam, [this] { logging_configured = true; }};
         return run_program(p);
     }
     std::string file(const std::string& name) { return read_text_file(dir.path() / ".velmora" / name); }
@@ -69,8 +74,8 @@ struct WholeRun {
 TEST(WholeRun, StartArmQuitFromTheMenuAndSaveEverything) {
     // Return on the start screen, Return on the armed screen after loading, then Q and Return in
     // the battle, and Return on the end screen.
-    WholeRun r({{0.5, keys::Return}, {2.5, keys::Return}, {4.0, keys::letter('q')}, {4.5, keys::Return},
-           {6.0, keys::Return}});
+    WholeRun r(
+        {{0.5, keys::Return}, {2.5, keys::Return}, {4.0, keys::letter('q')}, {4.5, keys::Return}, {6.0, keys::Return}});
     EXPECT_EQ(r.run(), 0);
     EXPECT_TRUE(r.logging_configured);
     EXPECT_TRUE(r.game_log.contains("INFO:Quitting"));
@@ -95,8 +100,11 @@ TEST(WholeRun, StoppingOnTheArmedScreenKeepsTheChosenCounts) {
 }
 
 TEST(WholeRun, AnUltraGameSetsTheRecordWhateverItsOutcome) {
-    WholeRun r({{0.5, keys::letter('u')}, {2.5, keys::Return}, {4.0, keys::letter('q')}, {4.5, keys::Return},
-           {6.0, keys::Return}});
+    WholeRun r({{0.5, keys::letter('u')},
+                {2.5, keys::Return},
+                {4.0, keys::letter('q')},
+                {4.5, keys::Return},
+                {6.0, keys::Return}});
     EXPECT_EQ(r.run(), 0);
     auto j = OrderedJson::parse(r.file("game.json"));
     ASSERT_TRUE(j["highest_score"].is_number());

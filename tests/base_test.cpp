@@ -32,8 +32,9 @@ TEST_F(HomeBaseTest, ASwarmIsLaunchedWhileTheBudgetLastsAndEachDroneIsPaid) {
     world.game.score = 8000;
     scene.spawn_swarm_from_active_home_base(builtins.FastTrackedRover);
 
-    EXPECT_EQ(warnings(), (std::vector<std::string>{"Drone Sprinter #1 spawned by us", "Drone Sprinter #2 spawned by us",
-                                                    "Drone costs 3833, you have only 334"}));
+    EXPECT_EQ(warnings(),
+              (std::vector<std::string>{"Drone Sprinter #1 spawned by us", "Drone Sprinter #2 spawned by us",
+                                        "Drone costs 3833, you have only 334"}));
     EXPECT_EQ(world.game.score, 334);
     EXPECT_EQ(world.sound.played, (std::vector<std::string>{"spawned_own.flac", "spawned_own.flac"}));
     ASSERT_EQ(scene.swarms.size(), 1u);

@@ -312,8 +312,17 @@ TEST_F(DroneSetTest, ClonesFollowTheirParentUntilEditedAndStandAloneAfterARestar
 TEST(SafeClassNameTest, OnlyPlainFileNamesAreSafe) {
     const std::vector<std::string> safe{"Alice", "Zofia 2", "a.b", "Élodie", "x..y", std::string(200, 'a')};
     for (const std::string& name : safe) EXPECT_TRUE(is_safe_class_name(name)) << name;
-    const std::vector<std::string> unsafe{"", ".", "..", "../x", "a/b", "a\\b", ".hidden", "tab\there", "del\x7f",
-                                          std::string("nul\0x", 5), std::string(201, 'a')};
+    const std::vector<std::string> unsafe{"",
+                                          ".",
+                                          "..",
+                                          "../x",
+                                          "a/b",
+                                          "a\\b",
+                                          ".hidden",
+                                          "tab\there",
+                                          "del\x7f",
+                                          std::string("nul\0x", 5),
+                                          std::string(201, 'a')};
     for (const std::string& name : unsafe) EXPECT_FALSE(is_safe_class_name(name)) << name;
 }
 

@@ -1,7 +1,8 @@
+#include "game_loop.h"
+
 #include <gtest/gtest.h>
 
 #include "base.h"
-#include "game_loop.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "support/world.h"

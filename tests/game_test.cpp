@@ -2,11 +2,11 @@
 
 #include "base.h"
 #include "io/json_file.h"
+#include "modes/mode.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "support/world.h"
 #include "swarm.h"
-#include "modes/mode.h"
 #include "ux/screen.h"
 
 namespace {
@@ -14,8 +14,8 @@ namespace {
 std::filesystem::path game_json(TestWorld& w) { return w.game.filename(); }
 
 Rover& add_drone(TestWorld& w, const DroneClassPtr& cls, double x, double y, bool enemy = false) {
-    auto r = std::make_unique<Rover>(cls, Position(x, y, 0), "#" + std::to_string(w.scene->drone_index), *w.scene,
-                                     enemy);
+    auto r =
+        std::make_unique<Rover>(cls, Position(x, y, 0), "#" + std::to_string(w.scene->drone_index), *w.scene, enemy);
     return w.scene->add_rover(std::move(r));
 }
 

@@ -1,8 +1,9 @@
+#include "helpers.h"
+
 #include <gtest/gtest.h>
 
 #include "frame_clock.h"
 #include "geometry/euclid.h"
-#include "helpers.h"
 #include "support/fakes.h"
 
 namespace {

@@ -17,7 +17,8 @@ namespace {
 
 using namespace std::chrono;
 
-const std::regex line_pattern(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3};(game|game\.scene);(INFO|WARNING|ERROR|DEBUG):.*$)");
+const std::regex line_pattern(
+    R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3};(game|game\.scene);(INFO|WARNING|ERROR|DEBUG):.*$)");
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

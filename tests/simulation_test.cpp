@@ -16,8 +16,8 @@
 #include "game_loop.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
-#include "swarm.h"
 #include "support/world.h"
+#include "swarm.h"
 #include "ux/keyboard.h"
 
 namespace {
@@ -72,12 +72,9 @@ TEST_P(Simulation, TenMinutesOfBattleKeepTheRules) {
 
     const BuiltinClasses& classes = game().own_drone_set.builtins;
     // The player's launches: frame -> class.
-    const std::map<long long, DroneClassPtr> launches{{50, classes.HeavyTrackedRover},
-                                                      {400, classes.TrackedRover},
-                                                      {1500, classes.FastTrackedRover},
-                                                      {4000, classes.ObserverRover},
-                                                      {7000, classes.RunnerRover},
-                                                      {11000, classes.FastTrackedRover}};
+    const std::map<long long, DroneClassPtr> launches{
+        {50, classes.HeavyTrackedRover}, {400, classes.TrackedRover}, {1500, classes.FastTrackedRover},
+        {4000, classes.ObserverRover},   {7000, classes.RunnerRover}, {11000, classes.FastTrackedRover}};
 
     std::set<std::string> names;
     std::set<const Rover*> wrecks;

@@ -1,5 +1,7 @@
 #include "io/json_file.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <random>
 #include <sstream>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "services.h"
 

@@ -21,9 +21,7 @@ void ModeGoStraight::do_() {
 }
 
 ModeGoStraightForTime::ModeGoStraightForTime(Driver& driver, Angle heading, double timeout)
-    : ModeGoStraight(driver, heading),
-      timeout(timeout),
-      end_time(rover().scene.game.services.clock.now() + timeout) {}
+    : ModeGoStraight(driver, heading), timeout(timeout), end_time(rover().scene.game.services.clock.now() + timeout) {}
 
 bool ModeGoStraightForTime::finished() const { return rover().scene.game.services.clock.now() >= end_time; }
 

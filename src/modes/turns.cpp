@@ -30,8 +30,7 @@ std::string TurnMode::text() const {
 
 ModeTurnLeft::ModeTurnLeft(Driver& driver) : TurnMode(driver, Angle(modes::heading_of(driver.rover).value() - 90)) {}
 
-ModeTurnRight::ModeTurnRight(Driver& driver)
-    : TurnMode(driver, Angle(modes::heading_of(driver.rover).value() + 90)) {}
+ModeTurnRight::ModeTurnRight(Driver& driver) : TurnMode(driver, Angle(modes::heading_of(driver.rover).value() + 90)) {}
 
 ModeTurn180::ModeTurn180(Driver& driver) : TurnMode(driver, Angle(modes::heading_of(driver.rover).value() + 180)) {}
 

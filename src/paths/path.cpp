@@ -7,8 +7,7 @@ void Path::get_drawing_functions(double scale, DrawEntries& out) const {
     // The joining lines are world offsets from the origin and follow the zoom.
     const WaypointList& points = *waypoints;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        out.push_back({LineShape{points[i].position * scale, points[i + 1].position * scale, COLOR},
-                       {0, 0},
-                       map_layer()});
+        out.push_back(
+            {LineShape{points[i].position * scale, points[i + 1].position * scale, COLOR}, {0, 0}, map_layer()});
     }
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "scene/grid_fit.h"
-
 #include "scene/objects/damageable.h"
 
 bool is_within(const SceneObject& from, const SceneObject& object, double range) {

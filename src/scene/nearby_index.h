@@ -43,6 +43,6 @@ private:
 
     std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
     GridFit grid_;
-    std::vector<int> items_;     // order keys grouped by cell, row by row, ascending within a cell
-    std::vector<int> starts_;    // where each cell's keys begin in items_, one past the end last
+    std::vector<int> items_;   // order keys grouped by cell, row by row, ascending within a cell
+    std::vector<int> starts_;  // where each cell's keys begin in items_, one past the end last
 };

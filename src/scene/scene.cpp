@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <numbers>
+#include <optional>
 
 #include "base.h"
 #include "cycling.h"
@@ -23,11 +23,16 @@ namespace {
 // The point (distance, 0) turned counter-clockwise by whole degrees; exact at multiples of 90.
 Vec2 rotated(double distance, int degrees) {
     switch (((degrees % 360) + 360) % 360) {
-        case 0: return {distance, 0};
-        case 90: return {0, distance};
-        case 180: return {-distance, 0};
-        case 270: return {0, -distance};
-        default: break;
+        case 0:
+            return {distance, 0};
+        case 90:
+            return {0, distance};
+        case 180:
+            return {-distance, 0};
+        case 270:
+            return {0, -distance};
+        default:
+            break;
     }
     double a = degrees * std::numbers::pi / 180;
     return {distance * std::cos(a), distance * std::sin(a)};

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "scene/grid_fit.h"
-
 #include "scene/objects/scene_object.h"
 
 void SightGrid::reset_and_build(const std::vector<SceneObject*>& objects) {

@@ -47,8 +47,7 @@ public:
     static constexpr int font_count = 3;
     // One antialiased line of text with its top-left corner at `pos`; transparent around the
     // glyphs unless a background fills the whole box. An empty text draws nothing.
-    virtual void text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background,
-                      int font) = 0;
+    virtual void text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background, int font) = 0;
     // Width and height of the image the text would give.
     virtual Size text_size(std::string_view text, int font) = 0;
     virtual std::unique_ptr<Image> new_image(int w, int h) = 0;

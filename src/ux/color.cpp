@@ -9,11 +9,16 @@ Color Color::named(std::string_view name) {
         Color color;
     };
     static constexpr Entry table[] = {
-        {"black", colors::black},         {"white", colors::white},
-        {"red", colors::red},             {"green", colors::green},
-        {"blue", colors::blue},           {"yellow", colors::yellow},
-        {"lightblue", colors::lightblue}, {"lightgreen", colors::lightgreen},
-        {"lightyellow", colors::lightyellow}, {"darkred", colors::darkred},
+        {"black", colors::black},
+        {"white", colors::white},
+        {"red", colors::red},
+        {"green", colors::green},
+        {"blue", colors::blue},
+        {"yellow", colors::yellow},
+        {"lightblue", colors::lightblue},
+        {"lightgreen", colors::lightgreen},
+        {"lightyellow", colors::lightyellow},
+        {"darkred", colors::darkred},
         {"darkgreen", colors::darkgreen},
     };
     for (const auto& e : table)

@@ -12,20 +12,34 @@ bool Keyboard::pressed(Key key) {
 
 std::string keyname(Key key) {
     switch (key) {
-        case keys::Escape: return "ESC";
-        case keys::PageUp: return "PGUP";
-        case keys::PageDown: return "PGDN";
-        case keys::Return: return "RET";
-        case keys::LeftAlt: return "L Alt";
-        case keys::Space: return "SPC";
-        case keys::Backspace: return "BSPC";
-        case keys::Down: return "\u2193";
-        case keys::Up: return "\u2191";
-        case keys::Left: return "\u2190";
-        case keys::Right: return "\u2192";
-        case keys::Delete: return "DEL";
-        case keys::Tab: return "TAB";
-        default: break;
+        case keys::Escape:
+            return "ESC";
+        case keys::PageUp:
+            return "PGUP";
+        case keys::PageDown:
+            return "PGDN";
+        case keys::Return:
+            return "RET";
+        case keys::LeftAlt:
+            return "L Alt";
+        case keys::Space:
+            return "SPC";
+        case keys::Backspace:
+            return "BSPC";
+        case keys::Down:
+            return "\u2193";
+        case keys::Up:
+            return "\u2191";
+        case keys::Left:
+            return "\u2190";
+        case keys::Right:
+            return "\u2192";
+        case keys::Delete:
+            return "DEL";
+        case keys::Tab:
+            return "TAB";
+        default:
+            break;
     }
     if (key >= 'a' && key <= 'z') return std::string(1, char(key - 'a' + 'A'));
     if (key >= 32 && key < 127) return std::string(1, char(key));

@@ -98,9 +98,7 @@ struct MoveCase {
 
 TEST_F(ChassisTest, UpdateMovesAlongTheHeadingThenTurns) {
     const MoveCase cases[] = {
-        {90, 10, 0, 0.04, 0.4, 0, 90},
-        {0, -5, 0, 1, 0, -5, 0},
-        {350, 0, 18, 1, 0, 0, 368},
+        {90, 10, 0, 0.04, 0.4, 0, 90}, {0, -5, 0, 1, 0, -5, 0}, {350, 0, 18, 1, 0, 0, 368},
         {0, 10, 18, 1, 0, 10, 18},  // the move follows the heading held at the start of the frame
         {180, 2, -6, 0.5, 0, -1, 177},
     };

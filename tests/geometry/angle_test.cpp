@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "geometry/angle.h"
+
+#include <gtest/gtest.h>
 
 TEST(Angle, NormalisesIntoOneTurn) {
     struct Case {
@@ -46,9 +46,7 @@ TEST(Angle, ClockwiseComparison) {
         {350, 10, false},  // difference 340
         {10, 10, true},    // equal angles are both greater and less
         {0, 180, true},    // and so are opposite ones
-        {180, 0, true},
-        {90, 0, true},
-        {0, 90, false},
+        {180, 0, true},   {90, 0, true}, {0, 90, false},
     };
     for (auto c : cases) EXPECT_EQ(Angle(c.a) > Angle(c.b), c.greater) << c.a << " > " << c.b;
     EXPECT_FALSE(Angle(10) < Angle(350));

@@ -1,3 +1,5 @@
+#include "geometry/position.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,18 +7,14 @@
 #include <random>
 #include <stdexcept>
 
-#include "geometry/position.h"
-
 TEST(Position, TextForms) {
     struct Case {
         double x, y;
         std::optional<double> angle;
         const char* text;
     } cases[] = {
-        {12.5, 13.5, 0, "[12, 14; 0\u00b0]"},
-        {-3.2, 0, std::nullopt, "[-3, 0]"},
-        {-0.5, -0.5, std::nullopt, "[-0, -0]"},
-        {2.5, 3.5, std::nullopt, "[2, 4]"},
+        {12.5, 13.5, 0, "[12, 14; 0\u00b0]"},   {-3.2, 0, std::nullopt, "[-3, 0]"},
+        {-0.5, -0.5, std::nullopt, "[-0, -0]"}, {2.5, 3.5, std::nullopt, "[2, 4]"},
         {-2.5, 0.4, std::nullopt, "[-2, 0]"},
     };
     for (const auto& c : cases) EXPECT_EQ(Position(c.x, c.y, c.angle).text(), c.text);
@@ -64,12 +62,18 @@ TEST(Position, WithinDistanceAgreesWithTheExactDistance) {
         Position a, b;
         double range;
     } cases[] = {
-        {{0, 0}, {3, 4}, 5},          {{0, 0}, {3, 4}, std::nextafter(5.0, 0.0)},
-        {{0, 0}, {0, 0}, 0},          {{0, 0}, {0, 0}, -1},
-        {{0, 0}, {1e-170, 0}, 1e-170}, {{0, 0}, {1e-170, 0}, 1e-171},
-        {{0, 0}, {1e200, 1e200}, 2e200}, {{0, 0}, {1e200, 1e200}, 1e200},
-        {{0, 0}, {inf, 0}, inf},      {{0, 0}, {nan, 0}, 1e9},
-        {{0, 0}, {1, 0}, nan},        {{-1e308, 0}, {1e308, 0}, inf},
+        {{0, 0}, {3, 4}, 5},
+        {{0, 0}, {3, 4}, std::nextafter(5.0, 0.0)},
+        {{0, 0}, {0, 0}, 0},
+        {{0, 0}, {0, 0}, -1},
+        {{0, 0}, {1e-170, 0}, 1e-170},
+        {{0, 0}, {1e-170, 0}, 1e-171},
+        {{0, 0}, {1e200, 1e200}, 2e200},
+        {{0, 0}, {1e200, 1e200}, 1e200},
+        {{0, 0}, {inf, 0}, inf},
+        {{0, 0}, {nan, 0}, 1e9},
+        {{0, 0}, {1, 0}, nan},
+        {{-1e308, 0}, {1e308, 0}, inf},
         // Squares so small that they lose digits: they would call this one within range.
         {{0, 0}, {9.499031050909095e-163, 1.5651763994028144e-162}, 1.7351462338311473e-162},
     };
@@ -84,8 +88,8 @@ TEST(Position, WithinDistanceAgreesWithTheExactDistance) {
         Position a(place(random), place(random)), b(place(random), place(random));
         double d = a - b;
         // The exact distance and its neighbours, and ranges a little off it either way.
-        for (double range : {d, std::nextafter(d, 0.0), std::nextafter(d, inf), d * (1 + 1e-12), d * (1 - 1e-12),
-                             d * 1.5, d * 0.5}) {
+        for (double range :
+             {d, std::nextafter(d, 0.0), std::nextafter(d, inf), d * (1 + 1e-12), d * (1 - 1e-12), d * 1.5, d * 0.5}) {
             bool expected = d <= range;
             ASSERT_EQ(within_distance(a, b, range), expected) << a.x << "," << a.y << " " << b.x << "," << b.y;
             edges += expected;

@@ -1,9 +1,10 @@
+#include "io/json_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 
-#include "io/json_file.h"
 #include "support/fakes.h"
 
 TEST(FormatDouble, ShortestFormThatReadsBack) {
@@ -11,10 +12,20 @@ TEST(FormatDouble, ShortestFormThatReadsBack) {
         double value;
         const char* text;
     } cases[] = {
-        {7.5, "7.5"},          {12.0, "12.0"},     {5.0, "5.0"},       {0.0, "0.0"},
-        {-0.0, "-0.0"},        {0.1, "0.1"},       {1e-07, "1e-07"},   {1e22, "1e+22"},
-        {0.0001, "0.0001"},    {1e16, "1e+16"},    {123456789.0, "123456789.0"},
-        {-347.3783456064983, "-347.3783456064983"}, {1.5e-5, "1.5e-05"}, {2.5e300, "2.5e+300"},
+        {7.5, "7.5"},
+        {12.0, "12.0"},
+        {5.0, "5.0"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {0.1, "0.1"},
+        {1e-07, "1e-07"},
+        {1e22, "1e+22"},
+        {0.0001, "0.0001"},
+        {1e16, "1e+16"},
+        {123456789.0, "123456789.0"},
+        {-347.3783456064983, "-347.3783456064983"},
+        {1.5e-5, "1.5e-05"},
+        {2.5e300, "2.5e+300"},
     };
     for (auto c : cases) EXPECT_EQ(format_double(c.value), c.text);
 }

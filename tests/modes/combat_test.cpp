@@ -1,7 +1,8 @@
+#include "modes/combat.h"
+
 #include <string>
 
 #include "base.h"
-#include "modes/combat.h"
 #include "modes/straight.h"
 #include "modes/to_position.h"
 #include "modes_fixture.h"

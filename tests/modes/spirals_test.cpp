@@ -1,7 +1,8 @@
+#include "modes/spirals.h"
+
 #include <string>
 #include <vector>
 
-#include "modes/spirals.h"
 #include "modes/straight.h"
 #include "modes/to_position.h"
 #include "modes/turns.h"
@@ -63,9 +64,9 @@ TEST_F(Spirals, TightSpiralLengthensItsLegsEveryOtherTurn) {
     EXPECT_DOUBLE_EQ(rover.chassis.speed(), rover.chassis.max_speed());
 
     std::vector<Leg> legs = drive(rover, 10);
-    const std::vector<std::string> expected{
-        "straight for 3.0 s", "turn to 120", "straight for 3.0 s", "turn to 210", "straight for 6.0 s",
-        "turn to 300",        "straight for 6.0 s", "turn to 30", "straight for 9.0 s", "turn to 120"};
+    const std::vector<std::string> expected{"straight for 3.0 s", "turn to 120", "straight for 3.0 s", "turn to 210",
+                                            "straight for 6.0 s", "turn to 300", "straight for 6.0 s", "turn to 30",
+                                            "straight for 9.0 s", "turn to 120"};
     ASSERT_EQ(legs.size(), expected.size());
     const double durations[] = {3, 0, 3, 0, 6, 0, 6, 0, 9, 0};
     for (std::size_t i = 0; i < legs.size(); ++i) {

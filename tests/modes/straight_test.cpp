@@ -1,6 +1,7 @@
+#include "modes/straight.h"
+
 #include <cmath>
 
-#include "modes/straight.h"
 #include "modes_fixture.h"
 
 namespace {
@@ -20,8 +21,8 @@ TEST_F(GoStraight, SteersOneStepTowardsTheHeadingAndRightWhenExactlyOnIt) {
         double rotation_after;
     };
     // No dead band: on course counts as "to the right"; exactly opposite too.
-    for (Case c : {Case{0, 0, 6}, Case{10, 0, -6}, Case{350, 0, 6}, Case{0, 180, 6}, Case{0, 180.5, -6},
-                   Case{359, 1, 6}}) {
+    for (Case c :
+         {Case{0, 0, 6}, Case{10, 0, -6}, Case{350, 0, 6}, Case{0, 180, 6}, Case{0, 180.5, -6}, Case{359, 1, 6}}) {
         Rover& rover = drone(0, 0, c.heading);
         rover.chassis.set_speed(4);
         ModeGoStraight mode(rover.driver, Angle(c.desired));

@@ -1,7 +1,8 @@
+#include "modes/to_position.h"
+
 #include <cmath>
 #include <numbers>
 
-#include "modes/to_position.h"
 #include "modes_fixture.h"
 #include "paths/waypoint.h"
 
@@ -23,22 +24,15 @@ TEST_F(ToPosition, SpeedAndRotationFollowTheHeadingOffset) {
         double rotation;
     };
     for (Case c : {
-             Case{0, -10, 1, -6},     // 10 degrees left
-             Case{0, 60, 0.4, 18},    // 60 degrees right
-             Case{0, 180, 0, 18},     // straight behind
-             Case{0, 3, 1, 0},        // within the 5 degree band
-             Case{0, 10, 1, 6},
-             Case{0, -30, 1, -18},
-             Case{0, 44.8, 1, 18},
-             Case{0, 45.2, 0.4, 18},
-             Case{0, -44.8, 1, -18},
-             Case{0, -60, 0.4, -18},
-             Case{0, 89.8, 0.4, 18},
-             Case{0, 90.2, 0, 18},
-             Case{0, -90.2, 0, -18},
-             Case{350, 20, 1, 18},    // across north: 30 degrees right
-             Case{20, 350, 1, -18},   // across north: 30 degrees left
-             Case{270, 100, 0, -18},  // 170 degrees left
+             Case{0, -10, 1, -6},   // 10 degrees left
+             Case{0, 60, 0.4, 18},  // 60 degrees right
+             Case{0, 180, 0, 18},   // straight behind
+             Case{0, 3, 1, 0},      // within the 5 degree band
+             Case{0, 10, 1, 6}, Case{0, -30, 1, -18}, Case{0, 44.8, 1, 18}, Case{0, 45.2, 0.4, 18},
+             Case{0, -44.8, 1, -18}, Case{0, -60, 0.4, -18}, Case{0, 89.8, 0.4, 18}, Case{0, 90.2, 0, 18},
+             Case{0, -90.2, 0, -18}, Case{350, 20, 1, 18},  // across north: 30 degrees right
+             Case{20, 350, 1, -18},                         // across north: 30 degrees left
+             Case{270, 100, 0, -18},                        // 170 degrees left
          }) {
         Rover& rover = drone(0, 0, c.heading);
         rover.chassis.set_rotation_speed(12);  // the old turn rate is dropped first
@@ -56,8 +50,8 @@ TEST_F(ToPosition, FinishesWithinOneMetreIncludingExactlyOne) {
         Vec2 point;
         bool finished;
     };
-    for (Case c : {Case{{10, 21}, true}, Case{{9, 20}, true}, Case{{10, 20}, true},
-                   Case{{10, 21.001}, false}, Case{{11, 21}, false}}) {
+    for (Case c : {Case{{10, 21}, true}, Case{{9, 20}, true}, Case{{10, 20}, true}, Case{{10, 21.001}, false},
+                   Case{{11, 21}, false}}) {
         ModeToPosition mode(rover.driver, Waypoint{c.point, colors::white});
         EXPECT_EQ(mode.finished(), c.finished) << c.point.x << "," << c.point.y;
     }

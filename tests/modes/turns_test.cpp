@@ -1,4 +1,5 @@
 #include "modes/turns.h"
+
 #include "modes_fixture.h"
 
 namespace {
@@ -32,12 +33,11 @@ TEST_F(Turns, EndTestFromHeadingZero) {
         double heading;
         bool finished;
     };
-    for (Case c : {Case{"ModeTurnRight", 0, false}, Case{"ModeTurnRight", 80, false},
-                   Case{"ModeTurnRight", 80.01, true}, Case{"ModeTurnRight", 90, true},
-                   Case{"ModeTurnRight", 90.01, false}, Case{"ModeTurnRight", 95, false},
-                   Case{"ModeTurnLeft", 0, false}, Case{"ModeTurnLeft", 275, false},
-                   Case{"ModeTurnLeft", 270, true}, Case{"ModeTurnLeft", 260.01, true},
-                   Case{"ModeTurnLeft", 260, false}, Case{"ModeTurnLeft", 250, false}}) {
+    for (Case c :
+         {Case{"ModeTurnRight", 0, false}, Case{"ModeTurnRight", 80, false}, Case{"ModeTurnRight", 80.01, true},
+          Case{"ModeTurnRight", 90, true}, Case{"ModeTurnRight", 90.01, false}, Case{"ModeTurnRight", 95, false},
+          Case{"ModeTurnLeft", 0, false}, Case{"ModeTurnLeft", 275, false}, Case{"ModeTurnLeft", 270, true},
+          Case{"ModeTurnLeft", 260.01, true}, Case{"ModeTurnLeft", 260, false}, Case{"ModeTurnLeft", 250, false}}) {
         Rover& rover = drone(0, 0, 0);
         auto mode = strategy_kind(c.kind).make(rover.driver);
         rover.position().angle = c.heading;
@@ -53,8 +53,8 @@ TEST_F(Turns, EndsInTheFirstFrameInsideTheWindowAndStopsTheDrone) {
         double rotation_sign;
     };
     // From heading 0 a half turn goes left: 180 is not "less than half a turn" to the right.
-    for (Case c : {Case{"ModeTurnRight", 80, 90, 1}, Case{"ModeTurnLeft", 260, 270, -1},
-                   Case{"ModeTurn180", 170, 180, -1}}) {
+    for (Case c :
+         {Case{"ModeTurnRight", 80, 90, 1}, Case{"ModeTurnLeft", 260, 270, -1}, Case{"ModeTurn180", 170, 180, -1}}) {
         Rover& rover = drone(0, 0, 0);
         rover.chassis.set_speed(3);
         rover.driver.set_mode(strategy_kind(c.kind));

@@ -1,8 +1,9 @@
+#include "modes/waypoints.h"
+
 #include <string>
 #include <vector>
 
 #include "modes/to_position.h"
-#include "modes/waypoints.h"
 #include "modes_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
+#include "platform/mixer_sound.h"
+
 #include <thread>
 
-#include "platform/mixer_sound.h"
 #include "platform/sdl_fixture.h"
 #include "platform/system_clock.h"
 

@@ -2,8 +2,8 @@
 #include <set>
 #include <tuple>
 
-#include "platform/sdl_image.h"
 #include "platform/sdl_fixture.h"
+#include "platform/sdl_image.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "scene/nearby_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "base.h"
 #include "game.h"
 #include "random.h"
-#include "scene/nearby_index.h"
 #include "support/drones.h"
 
 namespace {
@@ -211,9 +212,8 @@ TEST_F(NearbyIndexTest, ExtremePlacesAndRangesGiveThePlainAnswer) {
                 std::vector<DamageableObject*> expected;
                 for (DamageableObject* o : objects)
                     if (o != from && o->alive() && from->distance_to(*o) <= range) expected.push_back(o);
-                EXPECT_EQ(index.nearby(*from, range), expected)
-                    << "layout " << l << " from [" << from->position().x << ", " << from->position().y
-                    << "] range " << range;
+                EXPECT_EQ(index.nearby(*from, range), expected) << "layout " << l << " from [" << from->position().x
+                                                                << ", " << from->position().y << "] range " << range;
             }
         }
     }

@@ -97,8 +97,10 @@ TEST_F(SceneFileTest, UnreadablePartsKeepTheirDefaultsAndTheRestIsTaken) {
         int homes;
     };
     for (const Case& c : {
-             Case{R"({"waypoints": [[1, 2], [3], [4, "5"], [6, 7, 8], [9, 10.5], null, [true, 1]]})", {{1, 2}, {9, 10.5}},
-                  1, 1},
+             Case{R"({"waypoints": [[1, 2], [3], [4, "5"], [6, 7, 8], [9, 10.5], null, [true, 1]]})",
+                  {{1, 2}, {9, 10.5}},
+                  1,
+                  1},
              Case{R"({"waypoints": {"x": 1}, "enemy_bases_count": 4, "home_bases_count": 2})", {}, 4, 2},
              Case{R"({"waypoints": [[1e400, 2]], "enemy_bases_count": 2.5, "home_bases_count": "2"})", {}, 1, 1},
              Case{R"({"enemy_bases_count": 3.0, "home_bases_count": -2})", {}, 3, 1},

@@ -19,7 +19,7 @@ using Calls = std::vector<std::pair<int, int>>;
 
 TEST(BattlefieldTest, TerrainIsDrawnInOrderAndListedUnknownObjectsFirst) {
     ScriptedWorld world;
-    world.random.answers = {-800, 800, 2};   // the first tree
+    world.random.answers = {-800, 800, 2};  // the first tree
     BattlefieldScene& scene = world.make_scene();
 
     Calls expected;
@@ -248,14 +248,13 @@ TEST_F(SceneTest, OtherDamageableObjectsAreLiveDronesThenHomeThenEnemyBases) {
     drones[2]->damage = drones[2]->max_damage();
     drones[5]->damage = drones[5]->max_damage();
 
-    std::vector<DamageableObject*> expected = {drones[0], drones[1], drones[4], drones[6], drones[7], &home,
-                                               &enemy_base};
+    std::vector<DamageableObject*> expected = {drones[0], drones[1], drones[4],  drones[6],
+                                               drones[7], &home,     &enemy_base};
     EXPECT_EQ(scene.get_other_damageable_objects(drones[3]), expected);
     // Asked again after more deaths: still in launch order, the dead left out.
     drones[0]->damage = drones[0]->max_damage();
-    EXPECT_EQ(scene.get_other_damageable_objects(&home), (std::vector<DamageableObject*>{
-                                                             drones[1], drones[3], drones[4], drones[6], drones[7],
-                                                             &enemy_base}));
+    EXPECT_EQ(scene.get_other_damageable_objects(&home),
+              (std::vector<DamageableObject*>{drones[1], drones[3], drones[4], drones[6], drones[7], &enemy_base}));
     EXPECT_EQ(scene.alive_rovers().size(), 5u);
 }
 

@@ -145,8 +145,8 @@ TEST_F(VisibilityTest, GridAgreesWithTheLiteralRuleOnRandomBattlefields) {
     }
     // Objects placed exactly at the edge of an observer's sight, and just past it.
     for (int i = 0; i < 40; ++i) {
-        Rover& eye = place_drone(world, builtins.FastTrackedRover, random.uniform_int(-800, 800),
-                                 random.uniform_int(-800, 800));
+        Rover& eye =
+            place_drone(world, builtins.FastTrackedRover, random.uniform_int(-800, 800), random.uniform_int(-800, 800));
         Vec2 p = eye.position().vector2();
         place_drone(world, builtins.DroneViper, p.x + (i % 2 ? 40 : 24), p.y + (i % 2 ? 0 : 32), 0, true);
         place_drone(world, builtins.DroneViper, p.x, p.y - 40.000001, 0, true);

@@ -9,9 +9,9 @@
 
 #include "random.h"
 #include "services.h"
+#include "support/recording_canvas.h"
 #include "ux/input.h"
 #include "ux/window.h"
-#include "support/recording_canvas.h"
 
 // A clock that only moves when the test says so.
 class FakeClock : public Clock {

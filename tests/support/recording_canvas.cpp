@@ -62,12 +62,16 @@ const CanvasOp* RecordingSurface::find_text(const std::string& text) const {
 
 void RecordingImage::fill(Color color) { record_fill(ops, color); }
 void RecordingImage::line(Color color, Vec2 from, Vec2 to) { record_line(ops, color, from, to); }
-void RecordingImage::circle(Color color, Vec2 c, double radius, int width) { record_circle(ops, color, c, radius, width); }
+void RecordingImage::circle(Color color, Vec2 c, double radius, int width) {
+    record_circle(ops, color, c, radius, width);
+}
 void RecordingImage::rect(Color color, RectF r, int width, int corner) { record_rect(ops, color, r, width, corner); }
 
 void RecordingCanvas::fill(Color color) { record_fill(ops, color); }
 void RecordingCanvas::line(Color color, Vec2 from, Vec2 to) { record_line(ops, color, from, to); }
-void RecordingCanvas::circle(Color color, Vec2 c, double radius, int width) { record_circle(ops, color, c, radius, width); }
+void RecordingCanvas::circle(Color color, Vec2 c, double radius, int width) {
+    record_circle(ops, color, c, radius, width);
+}
 void RecordingCanvas::rect(Color color, RectF r, int width, int corner) { record_rect(ops, color, r, width, corner); }
 
 void RecordingCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background, int font) {

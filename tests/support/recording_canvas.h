@@ -15,13 +15,13 @@ struct CanvasOp {
     Vec2 b;  // line end
     double radius = 0;
     int width = 0;  // ring or outline width
-    RectF box;  // rectangle: left, top, width, height
+    RectF box;      // rectangle: left, top, width, height
     int corner_radius = 0;
     std::string str;
     int font = 0;
     std::optional<Color> background;
-    double angle = 0;               // blit rotation
-    std::vector<CanvasOp> image;    // what the blitted image held
+    double angle = 0;             // blit rotation
+    std::vector<CanvasOp> image;  // what the blitted image held
 };
 
 // Records every operation instead of drawing. Text is measured as monospace cells:

@@ -11,8 +11,7 @@
 // A whole game like TestWorld, but on a random source whose answers the test chooses, and without
 // a screen. The battlefield is made when the test calls make_scene(), after filling the answers.
 struct ScriptedWorld {
-    ScriptedWorld()
-        : game(GameServices{clock, random, sound, game_log, scene_log, out, dir.path() / ".velmora"}) {}
+    ScriptedWorld() : game(GameServices{clock, random, sound, game_log, scene_log, out, dir.path() / ".velmora"}) {}
 
     BattlefieldScene& make_scene() {
         scene = std::make_unique<BattlefieldScene>(game);

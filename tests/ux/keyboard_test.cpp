@@ -1,7 +1,8 @@
+#include "ux/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
-#include "ux/keyboard.h"
 
 TEST(Keyboard, NothingIsAcceptedInTheFirstFifthOfASecond) {
     FakeClock clock;
@@ -45,11 +46,11 @@ TEST(Keyname, LabelsOfKeyCaps) {
         Key key;
         const char* label;
     } cases[] = {
-        {keys::Escape, "ESC"},  {keys::PageUp, "PGUP"},  {keys::PageDown, "PGDN"}, {keys::Return, "RET"},
-        {keys::LeftAlt, "L Alt"}, {keys::Space, "SPC"}, {keys::Backspace, "BSPC"}, {keys::Down, "\u2193"},
-        {keys::Up, "\u2191"},   {keys::Left, "\u2190"},  {keys::Right, "\u2192"},   {keys::Delete, "DEL"},
-        {keys::letter('a'), "A"}, {keys::letter('Z'), "Z"}, {keys::digit(3), "3"},  {keys::F(1), "F1"},
-        {keys::F(10), "F10"},   {keys::Tab, "TAB"},
+        {keys::Escape, "ESC"},    {keys::PageUp, "PGUP"},   {keys::PageDown, "PGDN"},  {keys::Return, "RET"},
+        {keys::LeftAlt, "L Alt"}, {keys::Space, "SPC"},     {keys::Backspace, "BSPC"}, {keys::Down, "\u2193"},
+        {keys::Up, "\u2191"},     {keys::Left, "\u2190"},   {keys::Right, "\u2192"},   {keys::Delete, "DEL"},
+        {keys::letter('a'), "A"}, {keys::letter('Z'), "Z"}, {keys::digit(3), "3"},     {keys::F(1), "F1"},
+        {keys::F(10), "F10"},     {keys::Tab, "TAB"},
     };
     for (auto c : cases) EXPECT_EQ(keyname(c.key), c.label) << c.key;
 }

@@ -1,7 +1,8 @@
+#include "ux/screen.h"
+
 #include <gtest/gtest.h>
 
 #include "support/recording_canvas.h"
-#include "ux/screen.h"
 
 TEST(Screen, WorldToScreenAndBack) {
     RecordingCanvas canvas(1920, 1080);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-double DamageableObject::health_percentage() const {
-    return std::max(0.0, max_damage() - damage) / max_damage();
-}
+double DamageableObject::health_percentage() const { return std::max(0.0, max_damage() - damage) / max_damage(); }
 
 std::string DamageableObject::health_percentage_string() const {
     // Worked out as remaining * 100 / max_damage rather than from the fraction, so that 495 of 500

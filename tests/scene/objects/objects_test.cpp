@@ -44,12 +44,10 @@ TEST(DamageableObjectTest, HealthTextsRoundUpAndAWreckShowsOnlyWreck) {
         double damage;
         std::vector<std::string> texts;
     };
-    for (const Case& c : {Case{1000, 0, {"[3, -4]", "Health: 100%"}},
-                          Case{1000, 1, {"[3, -4]", "Health: 100%"}},
+    for (const Case& c : {Case{1000, 0, {"[3, -4]", "Health: 100%"}}, Case{1000, 1, {"[3, -4]", "Health: 100%"}},
                           Case{1000, 999.5, {"[3, -4]", "Health: 1%"}},
                           Case{500, 5, {"[3, -4]", "Health: 99%"}},  // not 100% by rounding noise
-                          Case{1000, 1000, {"wreck"}},
-                          Case{1000, 5000, {"wreck"}}}) {
+                          Case{1000, 1000, {"wreck"}}, Case{1000, 5000, {"wreck"}}}) {
         Target target(3, -4, c.max);
         target.damage = c.damage;
         EXPECT_EQ(target.get_texts(), c.texts) << c.damage << " of " << c.max;
