@@ -7,6 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
+echo "== Formatting"
+bash "$root/scripts/check_format.sh"
+
 echo "== Debug build: unit tests, end-to-end tests, benchmarks"
 cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON \
     -DVELMORA_BUILD_BENCHMARKS=ON -DVELMORA_SANITIZE=OFF
