@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, play and test velmora. Installs only what is
 # missing, so a second run changes nothing. Needs root (or sudo) when something is missing.
+# Further package names given as arguments are installed too (the test script adds its own).
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,8 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-gfx-dev
     nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev libfontconfig-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool imagemagick x11-utils python3 clang-format
+    xvfb xdotool imagemagick x11-utils python3
+    "$@"
 )
 
 missing=()

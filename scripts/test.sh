@@ -5,7 +5,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+# Besides what the game needs: the formatter, fontconfig's tools for the end-to-end harness and
+# two more monospace fonts that the text-checking scenarios run on as well.
+bash "$root/scripts/setup.sh" clang-format fontconfig fonts-noto-mono fonts-liberation2
 
 echo "== Formatting"
 bash "$root/scripts/check_format.sh"

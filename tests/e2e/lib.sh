@@ -92,40 +92,25 @@ lit_pixels() {
     convert "$LAST_SHOT" -crop "$1" +repage -colorspace gray -threshold 1% -format "%[fx:round(mean*w*h)]" info:
 }
 
-# Waits up to SECONDS (default 20) until at least MIN pixels inside the rectangle WxH+X+Y of the
-# screen are lit: the way to know that a screen has been drawn before pressing its keys (a key
-# pressed and released before the screen reads the keyboard is lost).
-wait_lit() {
-    local geometry="$1" min="${2:-1}" limit="${3:-20}" start=$SECONDS
-    while [ $((SECONDS - start)) -lt "$limit" ]; do
-        screenshot wait.png
-        [ "$(lit_pixels "$geometry")" -ge "$min" ] && return 0
-        game_running || fail "the game ended while waiting for $geometry to light up"
-        sleep 0.2
-    done
-    fail "nothing drawn in $geometry within $limit s"
-}
-
-# The start screen has drawn its lines (the loading and armed screens have at most four).
-wait_start_screen() { wait_lit 400x60+45+225 300; }
-
-# The armed screen shows its third line, "All systems armed." (the loading screen has one line).
-wait_armed_screen() { wait_lit 300x16+45+90 50; }
-
 stop_game_sigterm() { kill -TERM "$GAME_PID" 2>/dev/null || fail "cannot signal the game"; }
 
 # Waits up to SECONDS (default 20) for the game to end; sets and returns EXIT_STATUS.
 wait_exit() {
-    local limit="${1:-20}" i
-    for i in $(seq $((limit * 10))); do
-        game_running || break
-        sleep 0.1
-    done
-    game_running && fail "the game did not end within $limit s"
+    wait_gone "${1:-20}" || fail "the game did not end within ${1:-20} s"
     wait "$GAME_PID"
     EXIT_STATUS=$?
     GAME_PID=""
     return "$EXIT_STATUS"
+}
+
+# Waits up to LIMIT seconds for the game to end; returns 1 if it still runs.
+wait_gone() {
+    local i
+    for i in $(seq $(($1 * 10))); do
+        game_running || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # Waits for the game to end and fails unless it ended with status CODE.
@@ -147,20 +132,270 @@ assert_content() {
     printf '%s' "$2" | cmp -s - "$1" || fail "$1 differs: $(head -c 400 "$1")"
 }
 
-# Waits up to about 30 tries for a text screen: "start" fills rows far down the text column,
-# "armed" shows four lines at the top and nothing below them (the loading screen has one line).
-wait_screen() {
-    local i top lower
-    for i in $(seq 30); do
-        screenshot "$1-screen.png"
-        top="$(lit_pixels 600x45+40+68)"
-        lower="$(lit_pixels 600x100+40+200)"
-        case "$1" in
-            start) [ "$lower" -gt 200 ] && return 0 ;;
-            armed) [ "$top" -gt 200 ] && [ "$lower" -eq 0 ] && return 0 ;;
-        esac
-        game_running || fail "the game ended while waiting for the $1 screen"
-        sleep 0.3
+# The screens and menus of a battle. The game runs at 8 to 25 frames a second on a busy machine,
+# so every helper polls the screen, the game's output or its files with a time limit instead of
+# sleeping a fixed time.
+
+FRAME_RGB="23,25,19"        # frames and title strips of the menus
+GRID_RGB="30,30,30"
+STONE_RGB="0,200,10"        # border stones
+OWN_RGB="0,0,255"           # home bases and own drones
+# On the 1920x1080 screen the map centre, world (1.43, 2.5) m at first, is drawn at (1280, 540).
+GAME_OUT="$ARTIFACTS/stdout.txt"
+
+# Prints the one log file of the run (fails when there is not exactly one).
+log_file() {
+    local logs
+    shopt -s nullglob
+    logs=("$DATA_DIR"/logs/*.log)
+    shopt -u nullglob
+    [ "${#logs[@]}" -eq 1 ] || fail "expected one log file, found ${#logs[@]}"
+    printf '%s\n' "${logs[0]}"
+}
+
+MISMATCH="$HOME/pixel-mismatch.txt"   # the temporary home goes with the run
+
+# Compares pixels of the last screenshot with expected colours, all in one pass over the image
+# (the machine is slow and scenarios check dozens of pixels). Reads lines "X Y COLOUR WHAT..." from
+# standard input, COLOUR being "R,G,B" or "!R,G,B" for "any colour but this one". Returns 1 at the
+# first pixel that does not match and leaves the reason in $MISMATCH.
+pixels_match() {
+    [ -n "$LAST_SHOT" ] || fail "pixels_match: no screenshot taken yet"
+    local x y want what fmt="" specs=() got=() i
+    while read -r x y want what; do
+        [ -n "$x" ] || continue
+        specs+=("$x $y $want $what")
+        fmt+="%[fx:round(255*p{$x,$y}.r)],%[fx:round(255*p{$x,$y}.g)],%[fx:round(255*p{$x,$y}.b)]\n"
     done
-    fail "the $1 screen did not appear"
+    mapfile -t got < <(convert "$LAST_SHOT" -format "$fmt" info:)
+    for i in "${!specs[@]}"; do
+        read -r x y want what <<<"${specs[$i]}"
+        if [[ "$want" == !* ]]; then
+            [ "${got[$i]:-}" != "${want#!}" ] && continue
+        else
+            [ "${got[$i]:-}" = "$want" ] && continue
+        fi
+        printf '%s: pixel (%s, %s) is %s, expected %s' "$what" "$x" "$y" "${got[$i]:-nothing}" "$want" >"$MISMATCH"
+        return 1
+    done
+    return 0
+}
+
+# Like pixels_match, but fails the scenario at the first mismatch.
+assert_pixels() { pixels_match || fail "$(cat "$MISMATCH")"; }
+
+# Counts the pixels of exactly the colour "R,G,B" inside the rectangle WxH+X+Y of the last
+# screenshot.
+colour_count() {
+    [ -n "$LAST_SHOT" ] || fail "colour_count: no screenshot taken yet"
+    convert "$LAST_SHOT" -crop "$1" +repage -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
+        -colorspace gray -format "%[fx:round(mean*w*h)]" info:
+}
+
+# Saves the rectangle WxH+X+Y of the last screenshot to FILE, to compare it later.
+save_region() { convert "$LAST_SHOT" -crop "$1" +repage "$2" || fail "cannot crop $LAST_SHOT"; }
+
+# True when the rectangle WxH+X+Y of the last screenshot differs from the saved FILE.
+region_differs() {
+    local diff
+    diff="$(convert "$LAST_SHOT" -crop "$1" +repage "$2" -compose difference -composite \
+        -colorspace gray -threshold 0 -format "%[fx:round(mean*w*h)]" info:)"
+    [ "${diff:-0}" -gt 0 ]
+}
+
+# The one way to wait for what the screen shows: calls the function CHECK (with its arguments) on
+# fresh screenshots until it succeeds, for up to LIMIT seconds: wait_until LIMIT CHECK ARGS...
+# Returns 1 on time-out (the caller decides).
+wait_until() {
+    local limit="$1" start=$SECONDS
+    shift
+    while :; do
+        screenshot wait.png
+        "$@" && return 0
+        game_running || fail "the game ended while waiting for: $*"
+        [ $((SECONDS - start)) -ge "$limit" ] && return 1
+        sleep 0.2
+    done
+}
+
+# Waits up to LIMIT seconds (default 20) for one of the game's screens: start, armed, main_menu
+# or end (the checks NAME_screen_shown below), and fails when it does not come.
+wait_screen() {
+    wait_until "${2:-20}" "$1_screen_shown" || fail "the $1 screen did not appear within ${2:-20} s"
+    screenshot "$1-screen.png"
+}
+
+# Taps KEY, held for HOLD seconds (key of lib.sh holds 0.12 s). A hold below the 0.2 s key lockout
+# cannot fire twice; a longer one than a frame cannot be missed, which matters when many drones
+# slow the game to 5 frames a second.
+tap() {
+    game_running || fail "the game is not running for key $1"
+    xdotool keydown "$1" sleep "$2" keyup "$1"
+    sleep 0.3
+}
+
+# Taps KEY until the function CHECK succeeds on a screenshot, at most four taps, each followed by
+# up to 4 s of looking: a tap that falls between two slow frames is lost, and an action whose
+# effect is not yet drawn is not repeated before that time. CHECK must test the state the key
+# leads to, so that a toggle is not pressed again once it has acted. Taps after the first are held
+# a little longer.
+key_until() {
+    local k="$1" try
+    shift
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
+        wait_until 4 "$@" && return 0
+    done
+    fail "key $k did not lead to: $*"
+}
+
+# Taps KEY until the game's output has more than COUNT lines matching the extended regular
+# expression RE, at most four taps with up to 4 s of waiting after each (as key_until):
+# key_until_out KEY RE COUNT.
+key_until_out() {
+    local k="$1" re="$2" count="$3" try i
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
+        for i in $(seq 20); do
+            [ "$(count_lines "$GAME_OUT" "$re")" -gt "$count" ] && return 0
+            sleep 0.2
+        done
+    done
+    fail "key $k did not bring a line matching '$re' to the output"
+}
+
+# Waits up to LIMIT seconds (default 10) for FILE to hold the fixed TEXT.
+wait_text() {
+    local file="$1" text="$2" limit="${3:-10}" start=$SECONDS
+    while :; do
+        [ -f "$file" ] && grep -qF -- "$text" "$file" && return 0
+        [ $((SECONDS - start)) -ge "$limit" ] && fail "$file did not get '$text' within $limit s"
+        sleep 0.2
+    done
+}
+
+# Counts the lines of FILE that match the extended regular expression RE.
+count_lines() {
+    local n
+    n="$(grep -cE -- "$2" "$1" 2>/dev/null)"
+    echo "${n:-0}"
+}
+
+# Prints the pixel lines for pixels_match that find the frame of a control group of width W and
+# height H at X Y: its left and right outline, its bottom line and the end of its title strip
+# (away from the title text).
+group_frame_pixels() {
+    local x="$1" y="$2" w="$3" h="$4"
+    echo "$x $((y + h / 2)) $FRAME_RGB left outline of the frame at ($x, $y)"
+    echo "$((x + w - 1)) $((y + h / 2)) $FRAME_RGB right outline of the frame at ($x, $y)"
+    echo "$((x + w / 2)) $((y + h - 1)) $FRAME_RGB bottom line of the frame at ($x, $y)"
+    echo "$((x + w - 4)) $((y + 6)) $FRAME_RGB title strip of the frame at ($x, $y)"
+}
+
+# The frame of a control group of width W and height H at X Y is on the last screenshot.
+group_frame_shown() { group_frame_pixels "$@" | pixels_match; }
+
+# The main menu is drawn: the "Program" group and the "Paths" group at their places.
+main_menu_screen_shown() { { group_frame_pixels 0 104 220 64; group_frame_pixels 0 398 220 48; } | pixels_match; }
+
+# Nothing of the main menu's first column is drawn where a submenu does not cover it: the left
+# outline of the groups at x 0 (the submenus start at x 30).
+main_menu_gone_pixels() {
+    local y
+    for y in 136 242 356 422; do echo "0 $y !$FRAME_RGB the main menu's outline at x 0"; done
+}
+
+# A submenu of height H (300 pixels wide) is drawn at (30, 30) instead of the main menu.
+submenu_shown() { { group_frame_pixels 30 30 300 "$1"; main_menu_gone_pixels; } | pixels_match; }
+
+# The start screen has drawn its lines far down the text column, with nothing on the map panel.
+start_screen_shown() { [ "$(lit_pixels 600x100+40+200)" -gt 200 ] && [ "$(lit_pixels 1000x600+900+450)" -eq 0 ]; }
+
+# The armed screen is drawn: its four lines at the top and nothing further down, where the start
+# screen has its lines (the loading screen has one line).
+armed_screen_shown() { [ "$(lit_pixels 600x45+40+68)" -gt 200 ] && [ "$(lit_pixels 600x100+40+200)" -eq 0 ]; }
+
+# From the start: proceeds through the start, loading (1.6 s) and armed screens into the battle
+# and waits for the main menu.
+begin_battle() {
+    start_game "$@"
+    wait_window
+    wait_screen start
+    key_until Return armed_screen_shown    # start screen: proceed
+    key_until Return main_menu_screen_shown # armed screen: take command
+}
+
+# The end screen is text on black: lines on the left, the map gone.
+end_screen_shown() {
+    [ "$(lit_pixels 600x300+40+40)" -gt 200 ] && [ "$(lit_pixels 1000x600+900+450)" -eq 0 ]
+}
+
+# Ends the battle through the quit menu (Q, Return), closes the end screen with Return and
+# expects status 0.
+quit_normally() {
+    key_until q submenu_shown 48
+    key_until Return end_screen_shown
+    screenshot end-screen.png
+    close_end_screen
+}
+
+# Taps Return on the end screen until the program ends (a tap between two frames can be lost)
+# and expects status 0.
+close_end_screen() {
+    local try
+    for try in 1 2 3; do
+        game_running && key Return
+        wait_gone 5 && break
+    done
+    expect_exit 0 10
+}
+
+# Prints the blue blobs of the size of an own drone's dot (a disc of radius 10 with its heading
+# stroke) on the map panel of the last screenshot that stand at least DISTANCE pixels (default 40)
+# from the home base near (1270, 555): one "X Y AREA" a line. The base's own square is 400 pixels
+# and is left out by the distance; a dot that overlaps it makes a larger blob.
+own_dots_away() {
+    convert "$LAST_SHOT" -crop 1280x1080+640+0 +repage -fill black +opaque "rgb($OWN_RGB)" \
+        -fill white -opaque "rgb($OWN_RGB)" -colorspace gray \
+        -define connected-components:verbose=true -connected-components 8 null: |
+        awk -v d="${1:-40}" '/gray\(255\)/ { split($3, c, ","); x = c[1] + 640; y = c[2]
+            if ($4 >= 250 && $4 <= 480 && ((x - 1270) ^ 2 + (y - 555) ^ 2) > d ^ 2) printf "%.0f %.0f %d\n", x, y, $4 }'
+}
+
+# Fails unless the last screenshot shows a filled square of the colour "R,G,B" with its top-left
+# corner at X Y and sides of SIZE pixels: square_shown X Y SIZE RGB WHAT. A label or a drone may
+# cross it, so it asks for most of the area and for each edge lit along most of its length with
+# the row or column just outside mostly of another colour, not for every pixel; a colour within
+# 3 % counts as the same (antialiased text of the same colour leaves 0,0,253 on 0,0,255).
+square_shown() {
+    local x="$1" y="$2" size="$3" rgb="$4" what="$5" verdict
+    verdict="$(convert "$LAST_SHOT" -crop "$((size + 2))x$((size + 2))+$((x - 1))+$((y - 1))" +repage \
+        -fuzz 3% -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" -colorspace gray txt:- |
+        awk -F'[,: ()]+' -v n="$size" 'NR > 1 { on = ($3 > 127); c = $1; r = $2
+            if (c >= 1 && c <= n && r >= 1 && r <= n) area += on
+            if (r >= 1 && r <= n) { if (c == 1) left += on; if (c == n) right += on
+                                    if (c == 0) out_left += on; if (c == n + 1) out_right += on }
+            if (c >= 1 && c <= n) { if (r == 1) top += on; if (r == n) bottom += on
+                                    if (r == 0) out_top += on; if (r == n + 1) out_bottom += on } }
+            END { if (area < 0.8 * n * n) { print "only " area " of its " n * n " pixels"; exit }
+                  if (top < 0.7 * n || bottom < 0.7 * n || left < 0.7 * n || right < 0.7 * n) {
+                      print "edges lit " top ", " bottom ", " left ", " right " of " n; exit }
+                  if (out_top > 0.3 * n || out_bottom > 0.3 * n || out_left > 0.3 * n || out_right > 0.3 * n) {
+                      print "larger than " n " pixels"; exit }
+                  print "ok" }')"
+    [ "$verdict" = ok ] || fail "$what is not a $size-pixel square of $rgb at ($x, $y): $verdict"
+}
+
+# Prints the row distance, from FIRST to LAST, after which the rows of lit pixels inside the
+# rectangle WxH+X+Y of the last screenshot repeat best: the spacing of lines of text, measured
+# whatever the font: row_pitch GEOMETRY FIRST LAST.
+row_pitch() {
+    local height="${1#*x}"
+    height="${height%%+*}"
+    convert "$LAST_SHOT" -crop "$1" +repage -colorspace gray -threshold 1% -scale "1x$height!" txt:- |
+        awk -F'[,: ()]+' -v first="$2" -v last="$3" 'NR > 1 { p[$2] = $3 / 255; rows = $2 + 1 }
+            END { for (s = first; s <= last; s++) { sum = 0
+                      for (r = 0; r + s < rows; r++) sum += p[r] * p[r + s]
+                      sum /= (rows - s); if (best == "" || sum > best_sum) { best = s; best_sum = sum } }
+                  print best }'
 }

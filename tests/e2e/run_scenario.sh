@@ -6,6 +6,9 @@
 # fail. The artifacts of a failed run (screenshots, game output, the data directory) are kept in
 # ./e2e-artifacts/NAME of the directory the test runs in (the build tree under ctest); with
 # E2E_KEEP=1 they are kept after a passing run too.
+# The game sees one monospace font and no other, whatever the machine has installed: the font
+# shipped with the game, or with E2E_FONTS=noto or E2E_FONTS=liberation that system font (the run
+# is skipped, status 77, when it is not installed). Text lands on the same pixels on every machine.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -19,7 +22,7 @@ if [ -z "${E2E_TIME_LIMITED:-}" ]; then
 fi
 SCENARIO="$(realpath "$1")"
 VELMORA_BIN="$(realpath "$2")"
-SCENARIO_NAME="$(basename "$SCENARIO" .sh)"
+SCENARIO_NAME="$(basename "$SCENARIO" .sh)${E2E_FONTS:+.$E2E_FONTS}"
 E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 ARTIFACTS="$PWD/e2e-artifacts/$SCENARIO_NAME"
@@ -29,6 +32,36 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-e2e-$SCENARIO_NAME.XXXXXX")"
 export HOME="$WORK/home"
 mkdir -p "$HOME"
 export SDL_AUDIODRIVER=dummy
+
+case "${E2E_FONTS:-shipped}" in
+    shipped) FONT_FILE="$E2E_DIR/../../data/fonts/DejaVuSansMono.ttf" ;;
+    noto) FONT_FILE=/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf ;;
+    liberation) FONT_FILE=/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf ;;
+    *) echo "FAIL: unknown font set E2E_FONTS=$E2E_FONTS" >&2; exit 1 ;;
+esac
+if [ ! -f "$FONT_FILE" ]; then
+    echo "SKIP: $FONT_FILE is not installed"
+    rm -rf "$WORK" "$ARTIFACTS"
+    exit 77
+fi
+# A fontconfig set-up of the run's own: one folder holding one font, a cache of its own, none of
+# the system's configuration, so "monospace" can only be that font.
+mkdir -p "$WORK/fonts" "$WORK/font-cache"
+cp "$FONT_FILE" "$WORK/fonts/"
+FONT_FILE="$WORK/fonts/$(basename "$FONT_FILE")"
+cat >"$WORK/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$WORK/fonts</dir>
+  <cachedir>$WORK/font-cache</cachedir>
+</fontconfig>
+CONF
+export FONTCONFIG_FILE="$WORK/fonts.conf"
+if [ "$(fc-match -f '%{file}' monospace)" != "$FONT_FILE" ]; then
+    echo "FAIL: fontconfig answers 'monospace' with $(fc-match -f '%{file}' monospace), not $FONT_FILE" >&2
+    exit 1
+fi
 unset SDL_VIDEODRIVER
 # Web pages the game opens land in a file instead of a browser.
 mkdir -p "$WORK/bin"

@@ -3,7 +3,6 @@
 # until R shows the 10 m grid through the centre of the map panel, and, zoomed out with O, the 60
 # border stones on the 1000 m ring, one every 6 degrees. The zoom and the grid switch are saved.
 
-source "$E2E_DIR/lib_menus.sh"
 
 # Prints the stone-coloured blobs of the map panel of the last screenshot, one "X Y AREA" a line
 # (centre in screen pixels).
@@ -28,20 +27,21 @@ grid_shown() { [ "$(colour_count 1280x1080+640+0 "$GRID_RGB")" -gt 10000 ]; }
 
 begin_battle
 screenshot battle.png
-{
-    # The home base at (-0.5, -0.5) m: (1280 + (-0.5 - 1.43) * 5, 540 - (-0.5 - 2.5) * 5).
-    echo "1270 555 $OWN_RGB centre of the home base"
-    echo "1261 546 $OWN_RGB top-left of the home base"
-    echo "1279 564 $OWN_RGB bottom-right of the home base"
-    group_frame_pixels 0 20 220 80
-} | assert_pixels
+group_frame_pixels 0 20 220 80 | assert_pixels
+# The home base at (-0.5, -0.5) m: a 20-pixel square from (1280 + (-0.5 - 1.43) * 5 - 10,
+# 540 - (-0.5 - 2.5) * 5 - 10). A drone's label may cross it, so it is checked by its area and
+# by its four edges, each lit along most of its length with the row or column outside it dark.
+square_shown 1260 545 20 "$OWN_RGB" "the home base"
 [ "$(colour_count 218x66+1+33 100,100,85)" -gt 0 ] || fail "the graph shows no bars"
-# Status bar: the newest line's glyphs fill rows 1058 to 1075 under its top at 1052, the line
-# above is 20 pixels higher, and nothing is drawn below the newest line.
-[ "$(lit_pixels 500x18+5+1058)" -gt 100 ] || fail "no newest status-bar line at y 1052"
-[ "$(lit_pixels 500x18+5+1038)" -gt 100 ] || fail "no second status-bar line at y 1032"
+# Status bar: the newest line stands in the 20 rows from y 1052, the line above it in the 20 rows
+# above, and nothing is drawn below the newest line's box. Where glyphs start and end inside a
+# line depends on the font, so the spacing is measured from the rows themselves: the profile of
+# lit pixels per row over the status bar repeats best after 20 rows.
+[ "$(lit_pixels 500x20+5+1052)" -gt 100 ] || fail "no newest status-bar line at y 1052"
+[ "$(lit_pixels 500x20+5+1032)" -gt 100 ] || fail "no second status-bar line at y 1032"
 [ "$(lit_pixels 700x4+0+1076)" -eq 0 ] || fail "something is drawn below the newest status-bar line"
-[ "$(lit_pixels 500x2+5+1056)" -eq 0 ] || fail "the status-bar lines are not 20 pixels apart"
+pitch="$(row_pitch 700x330+0+750 14 26)"
+[ "$pitch" = 20 ] || fail "the status-bar lines are not 20 pixels apart (their rows repeat after $pitch)"
 # Its text is in one of the three colours of the status bar: darkgreen, yellow, darkred.
 coloured=0
 for rgb in 0,100,0 255,255,0 139,0,0; do

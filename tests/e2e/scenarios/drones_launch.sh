@@ -4,19 +4,18 @@
 # Every launch is logged as "Added drone ... to scene BattlefieldScene". A few seconds later the
 # own drones are drawn as blue dots away from the home base.
 
-source "$E2E_DIR/lib_menus.sh"
 
 some_own_dot_away() { [ -n "$(own_dots_away)" ]; }
 
 start_game
 wait_window
-wait_start_screen
+wait_screen start
 # Up on the start screen: 2 enemy bases; the screen's lines change with the count.
 screenshot start-screen.png
 save_region 1000x700+0+0 "$HOME/start-lines.png"
 key_until Up region_differs 1000x700+0+0 "$HOME/start-lines.png"
 key_until Return armed_screen_shown
-key_until Return main_menu_shown
+key_until Return main_menu_screen_shown
 
 log="$(log_file)"
 for n in 1 2 3; do
@@ -25,7 +24,7 @@ for n in 1 2 3; do
 done
 grep -q "Spawning some drones" "$GAME_OUT" || fail "no 'Spawning some drones' on the output"
 
-wait_screen_state 20 some_own_dot_away || fail "no own drone is drawn away from the home base"
+wait_until 20 some_own_dot_away || fail "no own drone is drawn away from the home base"
 screenshot drones-away.png
 own_dots_away >"$ARTIFACTS/own-dots.txt"
 quit_normally

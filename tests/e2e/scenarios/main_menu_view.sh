@@ -3,7 +3,6 @@
 # narrow "Stats" group at (225, 0), each in its frame with a title strip. Return opens the strategy
 # submenu at (30, 30), 300 x 160, and the whole main menu disappears; Escape brings it back.
 
-source "$E2E_DIR/lib_menus.sh"
 
 # Prints the pixel checks of the whole main menu.
 main_menu_pixels() {
@@ -50,7 +49,7 @@ screenshot strategy-submenu.png
 [ "$(lit_pixels 29x700+0+0)" -eq 0 ] || fail "something of the main menu is drawn left of the submenu"
 [ "$(lit_pixels 320x29+0+0)" -eq 0 ] || fail "the title or the Stats group is drawn above the submenu"
 
-key_until Escape main_menu_shown
+key_until Escape main_menu_screen_shown
 screenshot main-menu-again.png
 main_menu_pixels | assert_pixels
 quit_normally

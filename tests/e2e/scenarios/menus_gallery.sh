@@ -3,7 +3,6 @@
 # key a (97) and Peon's values, and the gallery shows the clone with its setters (eleven rows).
 # A raises the clone's warhead by 1000; the file gets the new value when the program ends.
 
-source "$E2E_DIR/lib_menus.sh"
 
 WARHEAD_ROW=300x16+30+154   # row 7 of the gallery: "Warhead strength" of a player-made class
 
@@ -33,7 +32,7 @@ done
 [ "$(clone_files | wc -l)" -eq 1 ] || fail "expected one class file after C, found: $(clone_files)"
 file="$(clone_files)"
 name="$(basename "$file" .json)"
-wait_screen_state 5 submenu_shown 192 || fail "the gallery does not show the clone's eleven rows"
+wait_until 5 submenu_shown 192 || fail "the gallery does not show the clone's eleven rows"
 expected() {
     printf '{\n    "chassis_class": "SimpleChassis",\n    "class_name": "%s",\n    "detect_distance": 20,\n' "$name"
     printf '    "detonation_damage": %s,\n    "max_damage": 1000,\n    "spawn_key": 97,\n' "$1"
@@ -48,7 +47,7 @@ key_until a region_differs "$WARHEAD_ROW" "$HOME/warhead-before.png"
 screenshot gallery-warhead.png
 assert_content "$file" "$(expected 50000)"   # nothing is written on an edit
 
-key_until Escape main_menu_shown
+key_until Escape main_menu_screen_shown
 quit_normally
 [ "$(clone_files | wc -l)" -eq 1 ] || fail "class files after the end: $(clone_files)"
 assert_content "$file" "$(expected 51000)"

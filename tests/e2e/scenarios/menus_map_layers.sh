@@ -3,7 +3,6 @@
 # the drones' dots are gone while their vision discs stay. The switches are saved in map.json when
 # the program ends: here "rovers" off and every other layer at its default.
 
-source "$E2E_DIR/lib_menus.sh"
 
 DRONES_BOX="160 66"    # the box of the "drones" switch, row 1 of the submenu
 HISTORY_BOX="160 98"   # the box of the "history" switch, row 3
@@ -18,7 +17,7 @@ begin_battle
 # Zoomed out twice (2.2 pixels per metre) the drones stay on the screen for a while.
 keys o o
 key_until m map_menu_shown
-wait_screen_state 10 dots_shown || fail "no own drone dots on the map"
+wait_until 10 dots_shown || fail "no own drone dots on the map"
 screenshot map-submenu.png
 {
     echo "$DRONES_BOX $ON_RGB the drones switch box"
@@ -27,14 +26,14 @@ screenshot map-submenu.png
 } | assert_pixels
 
 key_until d drones_box "$OFF_RGB"
-wait_screen_state 5 map_menu_shown || fail "the map submenu closed after D"
+wait_until 5 map_menu_shown || fail "the map submenu closed after D"
 dots_shown && fail "own drone dots are still drawn with the drones layer off: $(own_dots_away 25)"
 [ "$(colour_count 1280x1080+640+0 15,15,15)" -gt 1000 ] || fail "the vision discs went with the drones layer"
 screenshot drones-hidden.png
 
 key_until d drones_box "$ON_RGB"
 key_until d drones_box "$OFF_RGB"
-key_until Escape main_menu_shown
+key_until Escape main_menu_screen_shown
 dots_shown && fail "own drone dots are drawn after the submenu closed: $(own_dots_away 25)"
 quit_normally
 

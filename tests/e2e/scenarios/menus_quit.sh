@@ -4,7 +4,6 @@
 # the record line in lightblue, the closing line in lightgreen, empty lines 7 and 9), Return ends
 # the program with status 0 and the log records "Quitting".
 
-source "$E2E_DIR/lib_menus.sh"
 
 quit_menu_shown() {
     { group_frame_pixels 30 30 300 48; main_menu_gone_pixels
@@ -23,11 +22,11 @@ line_profile() {
 begin_battle
 key_until q quit_menu_shown
 screenshot quit-submenu.png
-key_until Escape main_menu_shown
+key_until Escape main_menu_screen_shown
 sleep 1
 game_running || fail "Escape in the quit submenu ended the game"
 screenshot after-escape.png
-main_menu_shown || fail "the main menu is not back after Escape: $(cat "$MISMATCH")"
+main_menu_screen_shown || fail "the main menu is not back after Escape: $(cat "$MISMATCH")"
 
 key_until q quit_menu_shown
 key_until Return end_screen_shown

@@ -4,7 +4,6 @@
 # (price 8333) asked for after the first swarms, only as many are launched as the budget of about
 # 450000 pays for.
 
-source "$E2E_DIR/lib_menus.sh"
 
 spawn_menu_shown() { submenu_shown 160; }
 count_launched() { count_lines "$GAME_OUT" "^$1 #[0-9]+ strategy set to $2\$"; }
@@ -26,7 +25,7 @@ sprinters="$(count_launched Sprinter DestroyClosestEnemy)"
 # the submenu, whether or not the budget paid for any drone.
 for _ in 1 2 3 4 5 6; do
     key_until p spawn_menu_shown
-    key_until 3 main_menu_shown
+    key_until 3 main_menu_screen_shown
 done
 sleep 1
 bobbies="$(count_launched Bobby DestroyEnemyBase)"

@@ -4,7 +4,6 @@
 # DestroyEnemyBase. W in the strategy submenu puts the "Follow waypoints" dialog (220 x 64) at
 # (30, 30); Escape there returns to the main menu, not to the strategy submenu.
 
-source "$E2E_DIR/lib_menus.sh"
 
 begin_battle
 wait_text "$GAME_OUT" "Sprinter #3 strategy set to DestroyClosestEnemy"
@@ -14,14 +13,14 @@ drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | 
 wait_caption "$drone @ velmora"
 key_until Return submenu_shown 160
 key_until_out r "^$drone strategy set to RoamAndDestroy\$" 0
-wait_screen_state 5 main_menu_shown || fail "the strategy submenu stays open after R"
+wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after R"
 
 key_until_out F2 '^Swarm switched to Swarm of [0-9]+ Sprinters$' 0
 wait_caption "velmora"
 members="$(sed -n 's/^Swarm switched to Swarm of \([0-9]*\) Sprinters$/\1/p' "$GAME_OUT" | head -n 1)"
 key_until Return submenu_shown 160
 key_until_out d '^Sprinter #[0-9]+ strategy set to DestroyEnemyBase$' 0
-wait_screen_state 5 main_menu_shown || fail "the strategy submenu stays open after D"
+wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after D"
 sleep 0.5
 set_to_base="$(count_lines "$GAME_OUT" '^Sprinter #[0-9]+ strategy set to DestroyEnemyBase$')"
 [ "$set_to_base" -eq "$members" ] || fail "$set_to_base drones of a swarm of $members got DestroyEnemyBase"
@@ -32,8 +31,8 @@ dialog_shown() { { group_frame_pixels 30 30 220 64; main_menu_gone_pixels
 key_until Return submenu_shown 160
 key_until w dialog_shown
 screenshot waypoints-dialog.png
-key_until Escape main_menu_shown
-wait_screen_state 2 submenu_shown 160 && fail "Escape in the dialog went back to the strategy submenu"
+key_until Escape main_menu_screen_shown
+wait_until 2 submenu_shown 160 && fail "Escape in the dialog went back to the strategy submenu"
 quit_normally
 
 log="$(log_file)"

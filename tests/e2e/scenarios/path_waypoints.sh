@@ -4,7 +4,6 @@
 # path; the path drawn after that is saved in scene.json at the end, as world metres (screen
 # (x, y) is world ((x - 1280) / 5 + 1.43, (540 - y) / 5 + 2.5) at zoom 5).
 
-source "$E2E_DIR/lib_menus.sh"
 
 path_def_on() { pixels_match <<<"100 436 0,128,0 the Path def switch box"; }
 

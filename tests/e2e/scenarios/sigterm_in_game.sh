@@ -4,9 +4,9 @@
 
 start_game
 wait_window
-wait_start_screen
+wait_screen start
 key Return           # start screen
-wait_armed_screen    # after the loading screen
+wait_screen armed    # after the loading screen
 key Return           # armed screen: take command
 sleep 3
 screenshot battle.png

@@ -5,11 +5,11 @@
 start_game
 wait_window
 wait_caption "velmora"
-wait_start_screen
+wait_screen start
 screenshot start-screen.png
 
 key Return           # start screen: proceed
-wait_armed_screen    # the loading screen passes by itself after 1.6 s
+wait_screen armed    # the loading screen passes by itself after 1.6 s
 screenshot armed-screen.png
 key c                # armed screen: stop
 expect_exit 0
