@@ -54,4 +54,11 @@ program="$(dpkg -L velmora | grep -E '^/usr/(games|bin)/velmora$' | head -n1)"
 check_layout /usr "$(basename "$(dirname "$program")")" || exit 1
 [ "$(dpkg-query -W -f='${Section}' velmora)" = games ] || { echo "FAIL: section is not games" >&2; exit 1; }
 
+# With no system font, the game writes its texts in the font the package put in /usr/share/velmora.
+out="$(console_of_start "$program")"
+if grep -E "No data folder found|No usable monospace font|No font loaded" <<<"$out" >&2; then
+    echo "FAIL: the packaged game does not find its font" >&2
+    exit 1
+fi
+
 bash "$here/../run_scenario.sh" "$here/installed_startup.sh" "$program"

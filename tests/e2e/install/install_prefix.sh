@@ -26,10 +26,18 @@ check_layout "$work/prefix" "${bindir:-bin}" || exit 1
 mv "$work/prefix" "$work/moved"
 program="$work/moved/${bindir:-bin}/velmora"
 
-# The same program on its own, without a data folder, warns and plays on: the warning the scenario
+# With no system font, the installed game writes its texts in the font of its data folder. The
+# same program on its own, without a data folder, warns and plays on: the warnings the scenario
 # below must not see.
+out="$(console_of_start "$program")"
+if grep -E "No data folder found|No usable monospace font|No font loaded" <<<"$out" >&2; then
+    echo "FAIL: the installed game does not find its font" >&2
+    exit 1
+fi
 cp "$program" "$work/lonely-velmora"
 out="$(console_of_start "$work/lonely-velmora")"
-grep -q "No data folder found" <<<"$out" || { echo "FAIL: no warning without a data folder: $out" >&2; exit 1; }
+for warning in "No data folder found" "No usable monospace font"; do
+    grep -q "$warning" <<<"$out" || { echo "FAIL: no '$warning' without a data folder: $out" >&2; exit 1; }
+done
 
 bash "$here/../run_scenario.sh" "$here/installed_startup.sh" "$program"

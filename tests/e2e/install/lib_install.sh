@@ -34,12 +34,15 @@ check_layout() {
     return "$missing"
 }
 
-# Starts PROGRAM off-screen (SDL's dummy drivers) with a fresh HOME, stops it with SIGTERM after
+# Starts PROGRAM off-screen (SDL's dummy drivers) with a fresh HOME and a fontconfig that knows no
+# font at all, so only the font of the game's data folder can serve; stops it with SIGTERM after
 # its start-up and prints its console output.
 console_of_start() {
     local program="$1" home
     home="$(mktemp -d "${TMPDIR:-/tmp}/velmora-home.XXXXXX")"
-    HOME="$home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy https_proxy=http://127.0.0.1:9 \
-        HTTPS_PROXY=http://127.0.0.1:9 timeout -s TERM -k 5 4 "$program" 2>&1
+    printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/font-cache</cachedir></fontconfig>\n' "$home" \
+        >"$home/no-fonts.conf"
+    HOME="$home" FONTCONFIG_FILE="$home/no-fonts.conf" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9 timeout -s TERM -k 5 4 "$program" 2>&1
     rm -rf "$home"
 }
