@@ -59,6 +59,18 @@ std::filesystem::path home_dir() {
     return std::filesystem::current_path();
 }
 
+// The `snd` folder of the game's data folder. Without a data folder the game plays on silent: the
+// folder is named all the same, so each sound warns once when it cannot be played.
+std::filesystem::path sound_dir(Logger& log) {
+    std::filesystem::path program_dir = executable_dir();
+    if (std::optional<std::filesystem::path> data = find_data_dir(program_dir)) return *data / "snd";
+    std::string looked_in;
+    for (const auto& dir : data_dir_candidates(program_dir))
+        looked_in += (looked_in.empty() ? "" : ", ") + dir.string();
+    log.warning("No data folder found (looked in " + looked_in + "): sounds are not played");
+    return program_dir / "snd";
+}
+
 std::uint64_t random_seed() {
     std::random_device device;
     return (std::uint64_t(device()) << 32) ^ device();
@@ -82,7 +94,7 @@ int main(int argc, char** argv) {
         SdlWindow window("velmora", logs.game());
         SystemClock clock;
         SeededRandom random(random_seed());
-        MixerSound sound(executable_dir() / "snd", sdl.audio_open(), logs.game());
+        MixerSound sound(sound_dir(logs.game()), sdl.audio_open(), logs.game());
         SdlBrowser browser(logs.game());
         std::unique_ptr<CurlHttp> http = on_steam ? nullptr : std::make_unique<CurlHttp>();
 

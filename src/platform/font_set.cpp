@@ -81,6 +81,7 @@ std::filesystem::path find_system_monospace_font() {
 }
 
 std::vector<std::filesystem::path> default_font_candidates() {
-    return {find_system_monospace_font(), executable_dir() / "fonts" / "DejaVuSansMono.ttf",
-            std::filesystem::path(VELMORA_FALLBACK_FONT)};
+    std::vector<std::filesystem::path> candidates{find_system_monospace_font()};
+    if (auto data = find_data_dir(executable_dir())) candidates.push_back(*data / "fonts" / "DejaVuSansMono.ttf");
+    return candidates;
 }

@@ -28,8 +28,8 @@ private:
     std::filesystem::path file_;
 };
 
-// Where to look for the menu font, in order: the system's monospace family (fontconfig), the copy
-// shipped next to the program, then the copy in the source tree the program was built from.
+// Where to look for the menu font, in order: the system's monospace family (fontconfig), then the
+// copy shipped in the game's data folder.
 std::vector<std::filesystem::path> default_font_candidates();
 
 // The file fontconfig picks for the "monospace" family, else an empty path.

@@ -26,11 +26,11 @@ public:
     }
 
     // The font shipped with the game, in the source tree.
-    static std::filesystem::path fallback_font() { return VELMORA_FALLBACK_FONT; }
-    // The game's sound files in the source tree (beside data/ in the repository).
-    static std::filesystem::path source_snd_dir() {
-        return fallback_font().parent_path().parent_path().parent_path() / "src" / "snd";
+    static std::filesystem::path fallback_font() {
+        return std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "fonts" / "DejaVuSansMono.ttf";
     }
+    // The game's sound files in the source tree.
+    static std::filesystem::path source_snd_dir() { return std::filesystem::path(VELMORA_SOURCE_DIR) / "src" / "snd"; }
 
     static bool is_black(Color c) { return c.r == 0 && c.g == 0 && c.b == 0; }
 

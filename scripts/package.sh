@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package of velmora: a Release build of the game in build/package (or the
+# folder given) for /usr/games, `cpack -G DEB` there, then the checks a Debian game must pass: lintian without
+# errors, desktop-file-validate on the menu entry and appstreamcli on the AppStream metadata.
+# Prints the path of velmora_<version>_amd64.deb on its last line.
+#   scripts/package.sh [BUILD_DIR]
+# Installs what it needs with apt-get when it is missing (as root, or through sudo).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/package}")"
+
+bash "$root/scripts/setup.sh"
+tools=(dpkg-dev file lintian desktop-file-utils appstream)
+missing=()
+for p in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -ne 0 ]; then
+    echo "package: installing ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=()
+    elif command -v sudo >/dev/null; then
+        as_root=(sudo)
+    else
+        echo "package: missing packages (${missing[*]}); run this as root" >&2
+        exit 1
+    fi
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A Debian game's program lives in /usr/games; its data stays in /usr/share/velmora, which is
+# ../share/velmora from there as from /usr/bin.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
+    -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_SANITIZE=OFF -DCMAKE_INSTALL_BINDIR=games
+cmake --build "$build" -j2 --target velmora
+rm -f "$build"/velmora_*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/velmora_*_amd64.deb)
+[ -f "${debs[0]}" ] || { echo "package: cpack made no velmora_*_amd64.deb in $build" >&2; exit 1; }
+deb="${debs[0]}"
+version="$(dpkg-deb -f "$deb" Version)"
+[ "$(basename "$deb")" = "velmora_${version}_amd64.deb" ] || { echo "package: unexpected name $deb" >&2; exit 1; }
+
+echo "== Checks of $deb"
+# The texts that carry the version by hand must follow the game's version.
+grep -q "<release version=\"$version\"" "$root/data/velmora.metainfo.xml" ||
+    { echo "package: data/velmora.metainfo.xml has no release $version" >&2; exit 1; }
+head -n1 "$root/data/changelog" | grep -qF "velmora ($version)" ||
+    { echo "package: data/changelog does not start with version $version" >&2; exit 1; }
+grep -qF "\"velmora $version\"" "$root/data/velmora.6" ||
+    { echo "package: data/velmora.6 does not name version $version" >&2; exit 1; }
+
+desktop-file-validate "$root/data/velmora.desktop"
+appstreamcli validate --no-net "$root/data/velmora.metainfo.xml"
+# Errors fail; warnings and the rest are shown.
+lintian --fail-on error --display-info "$deb"
+echo "package: $deb passes lintian, desktop-file-validate and appstreamcli"
+echo "$deb"
