@@ -41,7 +41,7 @@ std::optional<double> Game::game_duration() const {
 void Game::init_screen(Window& window) {
     window_ = &window;
     screen_object = std::make_unique<Screen>(window.canvas());
-    ux_object = std::make_unique<UX>(*this, *screen_object);
+    ux_object = std::make_unique<UX>(*this, *screen_object, window.key_names());
     set_caption();
 }
 
