@@ -1,6 +1,8 @@
 #include "game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base.h"
 #include "cycling.h"
@@ -39,7 +41,7 @@ std::optional<double> Game::game_duration() const {
 void Game::init_screen(Window& window) {
     window_ = &window;
     screen_object = std::make_unique<Screen>(window.canvas());
-    ux_object = std::make_unique<UX>(*this, *screen_object);
+    ux_object = std::make_unique<UX>(*this, *screen_object, window.key_names());
     set_caption();
 }
 
@@ -114,12 +116,12 @@ void Game::do_() {
     if (rover && !rover->alive()) rover = nullptr;
     if (rover && !rover->is_online()) rover = nullptr;
     for (auto& s : scene->swarms) s->purify();
-    std::erase_if(scene->swarms, [this](const std::unique_ptr<Swarm>& s) {
-        // A selected swarm that empties is dropped from the list; forget it so it never dangles.
-        if (s->size() > 0) return false;
-        if (swarm == s.get()) swarm = nullptr;
-        return true;
-    });
+    // An emptied swarm leaves the list but is kept, so the selection may still name it: it shows as
+    // no selection, and the next swarm key, not finding it among the swarms, goes to the last one.
+    auto emptied = std::stable_partition(scene->swarms.begin(), scene->swarms.end(),
+                                         [](const std::unique_ptr<Swarm>& s) { return s->size() > 0; });
+    std::move(emptied, scene->swarms.end(), std::back_inserter(emptied_swarms_));
+    scene->swarms.erase(emptied, scene->swarms.end());
 }
 
 void Game::serialize() {

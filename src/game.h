@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "drone_set.h"
 #include "services.h"
@@ -96,4 +97,6 @@ public:
 private:
     Window* window_ = nullptr;
     std::string caption_ = "velmora";
+    // Swarms dropped from the battlefield's list once empty; nothing is freed during play.
+    std::vector<std::unique_ptr<Swarm>> emptied_swarms_;
 };

@@ -146,12 +146,25 @@ TEST_F(Cycling, SwarmSelectionClearsTheDroneAndKeepsTheMapCentre) {
 }
 
 TEST_F(Cycling, AnEmptiedSwarmCountsAsNoSelectionAndIsDropped) {
-    w.scene->spawn_swarm_from_active_home_base(w.game.own_drone_set.builtins.FastTrackedRover);
+    auto sprinter = w.game.own_drone_set.builtins.FastTrackedRover;
+    w.scene->spawn_swarm_from_active_home_base(sprinter);
     w.game.cycle_swarms();
     for (Rover* r : w.game.swarm->members) r->damage = r->max_damage();
     w.game.do_();
     EXPECT_TRUE(w.scene->swarms.empty());
     EXPECT_EQ(w.game.selected_unit(), nullptr);
+
+    // The next swarm key starts from the emptied swarm, which is no longer listed: the last swarm.
+    w.scene->spawn_swarm_from_active_home_base(sprinter);
+    w.scene->spawn_swarm_from_active_home_base(sprinter);
+    ASSERT_EQ(w.scene->swarms.size(), 2u);
+    Swarm* second = w.scene->swarms[0].get();
+    Swarm* third = w.scene->swarms[1].get();
+    w.game.cycle_swarms();
+    EXPECT_EQ(w.game.swarm, third);
+    EXPECT_EQ(w.game.selected_unit(), third);
+    w.game.cycle_swarms();
+    EXPECT_EQ(w.game.swarm, second);
 }
 
 TEST_F(Cycling, NoCandidatesChangesNothing) {

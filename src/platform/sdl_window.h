@@ -5,6 +5,7 @@
 
 #include "platform/sdl_canvas.h"
 #include "platform/sdl_handles.h"
+#include "platform/sdl_key_names.h"
 #include "services.h"
 #include "ux/window.h"
 
@@ -32,6 +33,7 @@ public:
 
     Canvas& canvas() override { return *canvas_; }
     const KeyState& keys() const override { return keys_; }
+    const KeyNames& key_names() const override { return key_names_; }
     const Mouse& mouse() const override { return mouse_; }
     bool poll_quit() override;
     void present() override;
@@ -42,5 +44,6 @@ private:
     SdlRendererPtr renderer_;
     std::unique_ptr<SdlCanvas> canvas_;
     SdlKeyState keys_;
+    SdlKeyNames key_names_;
     SdlMouse mouse_;
 };

@@ -31,11 +31,13 @@ void SightGrid::reset_and_build(const std::vector<SceneObject*>& objects) {
 
 void SightGrid::reveal(const Position& eye, double range) {
     if (grid_.count() == 0 || !(range >= 0)) return;
-    int x0 = grid_.col_of(eye.x - range), x1 = grid_.col_of(eye.x + range);
-    int y0 = grid_.row_of(eye.y - range), y1 = grid_.row_of(eye.y + range);
-    // A cell whose farthest corner lies this much inside the range holds only objects that are
-    // within it, whatever the rounding of their own distances.
+    // The rounding of distances and of cell borders stays well within this margin. The cells looked at
+    // span a square a little wider than the range, so that an object within it never lies, after
+    // rounding, in a cell outside; a cell whose farthest corner lies this much inside the range holds
+    // only objects that are within it.
     double margin = 1e-6 * (1 + range + std::abs(eye.x) + std::abs(eye.y));
+    int x0 = grid_.col_of(eye.x - range - margin), x1 = grid_.col_of(eye.x + range + margin);
+    int y0 = grid_.row_of(eye.y - range - margin), y1 = grid_.row_of(eye.y + range + margin);
     bool single = grid_.count() == 1;
     for (int row = y0; row <= y1; ++row) {
         for (int col = x0; col <= x1; ++col) {

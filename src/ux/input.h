@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/vec2.h"
 
@@ -28,6 +29,14 @@ constexpr Key F(int n) { return F1 + (n - 1); }
 constexpr Key letter(char c) { return (c >= 'A' && c <= 'Z') ? Key(c - 'A' + 'a') : Key(c); }
 constexpr Key digit(int d) { return Key('0' + d); }
 }  // namespace keys
+
+// The platform's own names of keys ("Home", "Keypad 5"), as key caps show keys outside their table.
+class KeyNames {
+public:
+    virtual ~KeyNames() = default;
+    // Empty for a key the platform has no name for.
+    virtual std::string name(Key key) const = 0;
+};
 
 // The polled up-or-down state of the keys, as of the last events read.
 class KeyState {

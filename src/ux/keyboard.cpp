@@ -10,7 +10,7 @@ bool Keyboard::pressed(Key key) {
     return true;
 }
 
-std::string keyname(Key key) {
+std::string keyname(Key key, const KeyNames& names) {
     switch (key) {
         case keys::Escape:
             return "ESC";
@@ -36,13 +36,12 @@ std::string keyname(Key key) {
             return "\u2192";
         case keys::Delete:
             return "DEL";
-        case keys::Tab:
-            return "TAB";
         default:
             break;
     }
-    if (key >= 'a' && key <= 'z') return std::string(1, char(key - 'a' + 'A'));
-    if (key >= 32 && key < 127) return std::string(1, char(key));
-    if (key >= keys::F1 && key <= keys::F(12)) return "F" + std::to_string(key - keys::F1 + 1);
-    return "?";
+    std::string name = names.name(key);
+    if (name.empty()) return "?";
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return name;
 }

@@ -23,5 +23,6 @@ private:
     const KeyState& keys_;
 };
 
-// The short label drawn on a key cap: "ESC", "RET", "↑", "A", "F10", ...
-std::string keyname(Key key);
+// The short label drawn on a key cap: "ESC", "RET", "↑" and the rest of a small table, else the
+// platform's name of the key in upper case ("A", "F10", "HOME"); "?" for a key it cannot name.
+std::string keyname(Key key, const KeyNames& names);

@@ -22,9 +22,7 @@ BoolSetting BoolSetting::through(std::function<bool*()> target) {
 }
 
 KbSwitch::KbSwitch(TextSource name, Key key_code, BoolSetting setting)
-    : Trigger(std::move(name), key_code, [this] { switch_value(); }),
-      setting(std::move(setting)),
-      key(keyname(key_code)) {}
+    : Trigger(std::move(name), key_code, [this] { switch_value(); }), setting(std::move(setting)) {}
 
 void KbSwitch::switch_value() {
     if (auto current = value()) setting.write(!*current);
@@ -36,7 +34,7 @@ void KbSwitch::draw(UX& ux, Vec2 position) {
     ux.canvas().rect(on ? ON_COLOR : OFF_COLOR, box);
     ux.canvas().rect(EDGE_COLOR, box, 1);
     ux.draw_text(name.get(), position + Vec2{KeyImage::w_margin, 2}, on ? colors::black : EDGE_COLOR, std::nullopt, 2);
-    key.draw(ux, position);
+    KeyImage(key_char(ux)).draw(ux, position);
 }
 
 Indicator::Indicator(std::pair<Key, Key> keys, TextSource name, NumberSetting setting, std::optional<double> step,
@@ -58,8 +56,8 @@ std::string Indicator::value_text(double value) const {
 }
 
 void Indicator::draw(UX& ux, Vec2 position) {
-    KeyImage(keyname(keys.first)).draw(ux, position);
-    KeyImage(keyname(keys.second)).draw(ux, position + Vec2{KeyImage::w_margin, 0});
+    KeyImage(ux.keyname(keys.first)).draw(ux, position);
+    KeyImage(ux.keyname(keys.second)).draw(ux, position + Vec2{KeyImage::w_margin, 0});
     double label_x = 2 * KeyImage::w_margin;
     ux.draw_text(name.get(), position + Vec2{label_x, 0}, settings::UX_TEXT_COLOR, std::nullopt, 2);
     // An indicator without a target leaves its value column empty.

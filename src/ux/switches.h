@@ -37,7 +37,6 @@ public:
     KbSwitch(TextSource name, Key key_code, BoolSetting setting);
 
     BoolSetting setting;
-    KeyImage key;
 
     std::optional<bool> value() const { return setting.read(); }
     // Sets the opposite of the current value; nothing without a target.

@@ -5,13 +5,15 @@
 
 #include "game.h"
 #include "ux/groups.h"
+#include "ux/keyboard.h"
 #include "ux/map_display.h"
 #include "ux/menu.h"
 #include "ux/screen.h"
 
-UX::UX(Game& game, Screen& screen)
+UX::UX(Game& game, Screen& screen, const KeyNames& key_names)
     : game(game),
       screen(screen),
+      key_names(key_names),
       status_bar_position{0, double(screen.display_surface.size().h - 28)},
       map_display(std::make_unique<MapDisplay>(*this)),
       menus(std::make_unique<Menus>(game, *this)) {
@@ -27,6 +29,8 @@ void UX::draw_text(std::string_view text, Vec2 position, Color color, std::optio
 }
 
 Size UX::text_size(std::string_view text, int fontindex) { return canvas().text_size(text, fontindex); }
+
+std::string UX::keyname(Key key) const { return ::keyname(key, key_names); }
 
 void UX::draw_angled_line(Vec2 position, double length, double angle, Color color) {
     double a = angle * std::numbers::pi / 180;

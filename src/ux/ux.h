@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "geometry/vec2.h"
 #include "ux/canvas.h"
+#include "ux/input.h"
 
 class Game;
 class Screen;
@@ -20,13 +22,14 @@ class ObjectAtPosition;
 class UX {
 public:
     // Builds the map display (which reads map.json) and the main menu with its submenus.
-    UX(Game& game, Screen& screen);
+    UX(Game& game, Screen& screen, const KeyNames& key_names);
     ~UX();
     UX(const UX&) = delete;
     UX& operator=(const UX&) = delete;
 
     Game& game;
     Screen& screen;
+    const KeyNames& key_names;
     std::vector<std::unique_ptr<ObjectAtPosition>> static_objects;
     Vec2 status_bar_position;
     std::unique_ptr<MapDisplay> map_display;
@@ -37,6 +40,8 @@ public:
     void draw_text(std::string_view text, Vec2 position, Color color, std::optional<Color> background = std::nullopt,
                    int fontindex = 0);
     Size text_size(std::string_view text, int fontindex);
+    // The label of a key cap for the key.
+    std::string keyname(Key key) const;
     // A line from `position`, `length` long, at a screen angle (0 right, 90 up, counter-clockwise).
     void draw_angled_line(Vec2 position, double length, double angle, Color color);
 

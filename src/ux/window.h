@@ -5,12 +5,14 @@
 #include "ux/canvas.h"
 #include "ux/input.h"
 
-// The full-screen window: its canvas, polled keys and mouse, events, caption and presenting.
+// The full-screen window: its canvas, polled keys and their names, mouse, events, caption and
+// presenting.
 class Window {
 public:
     virtual ~Window() = default;
     virtual Canvas& canvas() = 0;
     virtual const KeyState& keys() const = 0;
+    virtual const KeyNames& key_names() const = 0;
     virtual const Mouse& mouse() const = 0;
     // Takes every pending event; true when a close request (or SIGINT/SIGTERM) was among them.
     virtual bool poll_quit() = 0;

@@ -67,6 +67,24 @@ TEST_F(VisibilityTest, AnObjectExactlyAtTheDetectionDistanceIsSeen) {
     EXPECT_FALSE(enemy_beyond.visible());
 }
 
+TEST_F(VisibilityTest, AnObjectAtTheDetectionDistanceJustInsideTheNeighbouringCellIsSeen) {
+    // With the terrain seen already, the sight grid holds only these drones and the path at the
+    // origin: the western drone sets the grid's west edge, and the cells are 20 m wide. The observer's
+    // x minus its 100 m lands exactly on a cell border, while the object at exactly 100 m lies, after
+    // rounding, in the cell west of that border.
+    for (SceneObject* o : scene.get_all_objects())
+        if (o->seen_forever()) o->set_visible(true);
+    Rover& eye = place_drone(world, sighted_class(100), 65.20230283303795, 0);
+    Rover& at_edge = place_drone(world, builtins.DroneViper, -34.79769716696206, 0, 0, true);
+    Rover& west = place_drone(world, builtins.DroneViper, -94.79769716696205, 0, 0, true);
+    ASSERT_EQ(eye.distance_to(at_edge), 100);
+    std::vector<bool> expected = literal_visibility(scene);
+    scene.actualize_visible_objects();
+    EXPECT_EQ(flags(scene), expected);
+    EXPECT_TRUE(at_edge.visible());
+    EXPECT_FALSE(west.visible());
+}
+
 TEST_F(VisibilityTest, TerrainAndBasesStaySeenWhileDronesAndWrecksDoNot) {
     Tree& tree = first_tree();
     Vec2 t = tree.position().vector2();

@@ -3,6 +3,13 @@
 #include <fstream>
 #include <random>
 
+std::string FakeKeyNames::name(Key key) const {
+    if (auto it = named.find(key); it != named.end()) return it->second;
+    if (key > 32 && key < 127) return std::string(1, char(key));
+    if (key >= keys::F(1) && key <= keys::F(12)) return "F" + std::to_string(key - keys::F(1) + 1);
+    return "";
+}
+
 void RecordingLogger::log(LogLevel level, const std::string& message) {
     static const char* names[] = {"DEBUG", "INFO", "WARNING", "ERROR"};
     records.push_back(std::string(names[static_cast<int>(level)]) + ":" + message);

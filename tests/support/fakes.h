@@ -33,6 +33,14 @@ public:
     std::set<Key> down;
 };
 
+// Key names in the platform's manner, for the keys the tests use: a printable character as itself
+// (so a letter in lower case), F1 to F12, and the keys in `named`; nothing for any other key.
+class FakeKeyNames : public KeyNames {
+public:
+    std::string name(Key key) const override;
+    std::map<Key, std::string> named{{keys::Tab, "Tab"}, {keys::Escape, "Escape"}, {keys::Return, "Return"}};
+};
+
 class FakeMouse : public Mouse {
 public:
     bool left_down() const override { return left; }
@@ -71,6 +79,7 @@ public:
     explicit FakeWindow(int w = 1920, int h = 1080) : canvas_(w, h) {}
     Canvas& canvas() override { return canvas_; }
     const KeyState& keys() const override { return keys_; }
+    const KeyNames& key_names() const override { return key_names_; }
     const Mouse& mouse() const override { return mouse_; }
     bool poll_quit() override { return quit_requested; }
     void present() override { ++presented; }
@@ -78,6 +87,7 @@ public:
 
     RecordingCanvas canvas_;
     FakeKeys keys_;
+    FakeKeyNames key_names_;
     FakeMouse mouse_;
     bool quit_requested = false;
     int presented = 0;

@@ -76,7 +76,7 @@ TEST_F(Groups, KeyCapCentresItsLabel) {
                  {keys::Escape, "ESC", 10 + 7.5}};
     for (const auto& c : cases) {
         canvas().clear();
-        KeyImage(keyname(c.key)).draw(ux(), {10, 50});
+        KeyImage(ux().keyname(c.key)).draw(ux(), {10, 50});
         const CanvasOp* label = canvas().find_text(c.label);
         ASSERT_NE(label, nullptr) << c.label;
         EXPECT_EQ(label->a, (Vec2{c.x, 52})) << c.label;

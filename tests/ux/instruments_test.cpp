@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "historicalposition.h"
@@ -10,6 +11,7 @@
 #include "ux/graph.h"
 #include "ux/map_display.h"
 #include "ux/screen.h"
+#include "ux/statusbar.h"
 #include "ux_fixture.h"
 
 using Instruments = UxTest;
@@ -138,6 +140,39 @@ TEST_F(Instruments, StatusBarStandsAtTheBottomOfTheDisplay) {
     EXPECT_EQ(canvas().find_text("second")->a, (Vec2{5, 1052}));
     EXPECT_EQ(canvas().find_text("second")->font, 0);
     EXPECT_EQ(canvas().find_text("first")->a, (Vec2{5, 1032}));
+}
+
+TEST(StatusbarLog, KeepsTheFifteenNewestLinesAndEchoesOnlyPlainMessages) {
+    using Write = void (Statusbar::*)(const std::string&);
+    struct Case {
+        const char* kind;
+        Write write;
+        Color color;
+        bool echoed;
+    } cases[] = {
+        {"message", &Statusbar::message, colors::darkgreen, true},
+        {"warning", &Statusbar::warning, colors::yellow, false},
+        {"error", &Statusbar::error, colors::darkred, false},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        Statusbar bar(out);
+        std::string echo;
+        for (int i = 1; i <= 16; ++i) {
+            std::string line = std::string(c.kind) + " " + std::to_string(i);
+            (bar.*c.write)(line);
+            echo += line + "\n";
+            if (i == 15) {
+                EXPECT_EQ(bar.messages().back().message, std::string(c.kind) + " 1") << c.kind;
+            }
+        }
+        ASSERT_EQ(bar.messages().size(), 15u) << c.kind;
+        for (int k = 0; k < 15; ++k) {
+            EXPECT_EQ(bar.messages()[k].message, std::string(c.kind) + " " + std::to_string(16 - k)) << c.kind;
+            EXPECT_EQ(bar.messages()[k].color, c.color) << c.kind;
+        }
+        EXPECT_EQ(out.str(), c.echoed ? echo : "") << c.kind;
+    }
 }
 
 TEST_F(Instruments, AngledLineUsesScreenAngles) {

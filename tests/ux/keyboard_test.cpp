@@ -42,15 +42,38 @@ TEST(Keyboard, AKeyThatIsUpStartsNoLockout) {
 }
 
 TEST(Keyname, LabelsOfKeyCaps) {
+    // The table first, whatever the platform calls those keys; then the platform's name in upper case.
+    constexpr Key home = 0x4000004A, keypad_5 = 0x4000005D, unnamed = 0x4000FFFF;
+    FakeKeyNames names;
+    names.named[keys::Delete] = "Delete";
+    names.named[home] = "Home";
+    names.named[keypad_5] = "Keypad 5";
     struct Case {
         Key key;
         const char* label;
     } cases[] = {
-        {keys::Escape, "ESC"},    {keys::PageUp, "PGUP"},   {keys::PageDown, "PGDN"},  {keys::Return, "RET"},
-        {keys::LeftAlt, "L Alt"}, {keys::Space, "SPC"},     {keys::Backspace, "BSPC"}, {keys::Down, "\u2193"},
-        {keys::Up, "\u2191"},     {keys::Left, "\u2190"},   {keys::Right, "\u2192"},   {keys::Delete, "DEL"},
-        {keys::letter('a'), "A"}, {keys::letter('Z'), "Z"}, {keys::digit(3), "3"},     {keys::F(1), "F1"},
-        {keys::F(10), "F10"},     {keys::Tab, "TAB"},
+        {keys::Escape, "ESC"},
+        {keys::PageUp, "PGUP"},
+        {keys::PageDown, "PGDN"},
+        {keys::Return, "RET"},
+        {keys::LeftAlt, "L Alt"},
+        {keys::Space, "SPC"},
+        {keys::Backspace, "BSPC"},
+        {keys::Down, "\u2193"},
+        {keys::Up, "\u2191"},
+        {keys::Left, "\u2190"},
+        {keys::Right, "\u2192"},
+        {keys::Delete, "DEL"},
+        {keys::letter('a'), "A"},
+        {keys::letter('Z'), "Z"},
+        {keys::digit(3), "3"},
+        {keys::F(1), "F1"},
+        {keys::F(10), "F10"},
+        {keys::Tab, "TAB"},
+        {home, "HOME"},
+        {keypad_5, "KEYPAD 5"},
+        {Key(';'), ";"},
+        {unnamed, "?"},
     };
-    for (auto c : cases) EXPECT_EQ(keyname(c.key), c.label) << c.key;
+    for (auto c : cases) EXPECT_EQ(keyname(c.key, names), c.label) << c.key;
 }

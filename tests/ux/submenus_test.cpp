@@ -134,7 +134,7 @@ TEST_F(Submenus, SpawnSubmenuListsEveryClassWithItsKey) {
     EXPECT_EQ(group->height(), 192);
     std::vector<std::string> caps;
     for (const auto& item : group->items())
-        if (auto* trigger = dynamic_cast<SpawnTrigger*>(item.get())) caps.push_back(trigger->key_char());
+        if (auto* trigger = dynamic_cast<SpawnTrigger*>(item.get())) caps.push_back(trigger->key_char(ux()));
     EXPECT_EQ(caps, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "A", "B"}));
     redraw();
     EXPECT_TRUE(canvas().has_text("Peon, price 5166"));
@@ -165,6 +165,22 @@ TEST_F(Submenus, SwarmSizeStaysWithinItsRangeAcrossOpenings) {
     EXPECT_EQ(world.scene->spawn_batch_size(), 1);
 }
 
+TEST_F(Submenus, AKeyOutsideTheCapTableShowsThePlatformsNameInCapitals) {
+    constexpr Key home = 0x4000004A;
+    world.window.key_names_.named[home] = "Home";
+    auto homed = std::make_shared<DroneClass>(game().own_drone_set.builtins.TrackedRover);
+    homed->own.class_name = "Homed";
+    homed->own.spawn_key = std::optional<Key>(home);
+    homed->own.user_defined = true;
+    game().own_drone_set.classes.push_back(homed);
+    press(keys::letter('P'));
+    redraw();
+    const CanvasOp* cap = canvas().find_text("HOME");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->font, 2);
+    EXPECT_FALSE(canvas().has_text("?"));
+}
+
 TEST_F(Submenus, ClassWithoutSpawnKeyIsListedButNeverFires) {
     auto keyless = std::make_shared<DroneClass>(game().own_drone_set.builtins.TrackedRover);
     keyless->own.class_name = "Keyless";
@@ -182,7 +198,7 @@ TEST_F(Submenus, ClassWithoutSpawnKeyIsListedButNeverFires) {
         return trigger && trigger->drone_class->class_name() == "Keyless";
     });
     ASSERT_NE(keyless_row, open_group()->items().end());
-    EXPECT_EQ(static_cast<SpawnTrigger&>(**keyless_row).key_char(), "");
+    EXPECT_EQ(static_cast<SpawnTrigger&>(**keyless_row).key_char(ux()), "");
     press(static_cast<SpawnTrigger&>(**keyless_row).key_code);
     EXPECT_EQ(game().active_submenu, spawn_menu) << "nothing was launched, so the submenu stays open";
     EXPECT_EQ(world.scene->own_alive_rovers().size(), 0u);

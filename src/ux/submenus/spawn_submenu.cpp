@@ -16,7 +16,7 @@ void SpawnTrigger::spawn() {
     game.set_submenu(nullptr);
 }
 
-std::string SpawnTrigger::key_char() const { return drone_class->spawn_key() ? Trigger::key_char() : ""; }
+std::string SpawnTrigger::key_char(const UX& ux) const { return drone_class->spawn_key() ? Trigger::key_char(ux) : ""; }
 
 bool SpawnTrigger::test_key(Keyboard& keyboard) {
     if (!drone_class->spawn_key()) return false;

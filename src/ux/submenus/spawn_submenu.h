@@ -16,7 +16,7 @@ public:
     void spawn();
     // A class without a spawn key (only when more than 26 player classes were restored) is listed
     // with an empty key cap and can not be launched from here.
-    std::string key_char() const override;
+    std::string key_char(const UX& ux) const override;
     bool test_key(Keyboard& keyboard) override;
 };
 

@@ -10,9 +10,9 @@ bool InvisibleTrigger::test_key(Keyboard& keyboard) {
     return true;
 }
 
-std::string Trigger::key_char() const { return keyname(key_code); }
+std::string Trigger::key_char(const UX& ux) const { return ux.keyname(key_code); }
 
 void Trigger::draw(UX& ux, Vec2 position) {
     ux.draw_text(name.get(), position + Vec2{KeyImage::w_margin, 2}, settings::UX_TEXT_COLOR, std::nullopt, 2);
-    KeyImage(key_char()).draw(ux, position);
+    KeyImage(key_char(ux)).draw(ux, position);
 }

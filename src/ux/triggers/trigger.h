@@ -33,7 +33,7 @@ public:
 
     bool drawn() const override { return true; }
     // The label printed on the key cap.
-    virtual std::string key_char() const;
+    virtual std::string key_char(const UX& ux) const;
     // The label at (40, 2), then the key cap at (0, 0).
     void draw(UX& ux, Vec2 position) override;
 };
