@@ -1,14 +1,12 @@
 #include "scene/scene.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <optional>
 
 #include "base.h"
 #include "cycling.h"
 #include "game.h"
-#include "io/json_file.h"
 #include "rovers/rover.h"
 #include "scene/nearby_index.h"
 #include "scene/objects/borderstone.h"
@@ -302,88 +300,6 @@ bool Scene::is_online(const ConnectableObject& object) const {
         }
     }
     return false;
-}
-
-std::filesystem::path Scene::filename() const { return game.services.data_dir / "scene.json"; }
-
-namespace {
-
-// A base count as the file may hold it: a whole number (5 or 5.0) from 1 to MAX_BASES_COUNT.
-std::optional<int> read_count(const OrderedJson& value) {
-    constexpr int MAX_BASES_COUNT = 1000;
-    double number;
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > MAX_BASES_COUNT) return std::nullopt;
-        number = static_cast<double>(value.get<std::int64_t>());
-    } else if (value.is_number_float()) {
-        number = value.get<double>();
-        if (!std::isfinite(number) || std::floor(number) != number) return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (number < 1 || number > MAX_BASES_COUNT) return std::nullopt;
-    return static_cast<int>(number);
-}
-
-// A waypoint as the file holds it: an array of exactly two finite numbers.
-std::optional<Vec2> read_point(const OrderedJson& value) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return std::nullopt;
-    Vec2 p{value[0].get<double>(), value[1].get<double>()};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    return p;
-}
-
-}  // namespace
-
-void Scene::serialize() const {
-    OrderedJson points = OrderedJson::array();
-    for (Vec2 p : waypoint_collection.as_json()) {
-        // A number that is not finite has no JSON form; such a point cannot come from the mouse.
-        if (std::isfinite(p.x) && std::isfinite(p.y)) points.push_back(OrderedJson::array({p.x, p.y}));
-    }
-    OrderedJson data = OrderedJson::object();
-    data["waypoints"] = std::move(points);
-    data["enemy_bases_count"] = enemy_bases_count;
-    data["home_bases_count"] = home_bases_count;
-    if (!write_file_atomically(filename(), dump_json(data))) logger.warning("Could not write " + filename().string());
-}
-
-void Scene::deserialize() {
-    std::optional<OrderedJson> data = read_json_file(filename(), logger);
-    if (!data) return;
-    if (!data->is_object()) {
-        keep_bad_copy(filename(), logger, "not a JSON object");
-        return;
-    }
-    // What cannot be read keeps its default; the rest is taken. A copy of a file with such
-    // parts is kept, since the end of the game writes the file anew without them.
-    std::string problems;
-    auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
-
-    for (auto [key, target] : {std::pair<const char*, int*>{"enemy_bases_count", &enemy_bases_count},
-                               std::pair<const char*, int*>{"home_bases_count", &home_bases_count}}) {
-        *target = 1;
-        if (!data->contains(key)) continue;
-        if (auto count = read_count((*data)[key]))
-            *target = *count;
-        else
-            problem(std::string(key) + " is not a whole number from 1 to 1000");
-    }
-    if (data->contains("waypoints")) {
-        const OrderedJson& points = (*data)["waypoints"];
-        if (!points.is_array()) {
-            problem("waypoints is not a list");
-        } else {
-            Color color = waypoint_collection.get_color().value_or(Path::COLOR);
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (auto p = read_point(points[i]))
-                    waypoint_collection.waypoints->push_back(Waypoint{*p, color});
-                else
-                    problem("waypoint " + std::to_string(i + 1) + " is not a pair of numbers");
-            }
-        }
-    }
-    if (!problems.empty()) keep_bad_copy(filename(), logger, problems);
 }
 
 BattlefieldScene::BattlefieldScene(Game& game) : Scene(game) {

@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "io/json_file.h"
+#include "io/json_reader.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -112,8 +113,8 @@ void MapDisplay::deserialize() {
     for (const auto& [key, value] : json->items()) {
         MapLayer* layer = get_layer(key);
         if (!layer) continue;
-        if (value.is_boolean())
-            layer->visible = value.get<bool>();
+        if (auto shown = JsonValue(&value, key).boolean())
+            layer->visible = *shown;
         else
             logger.warning("Map layer '" + key + "' in " + filename().string() +
                            " is not true or false; it keeps its default");
