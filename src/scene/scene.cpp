@@ -66,33 +66,33 @@ bool Scene::set_spawn_batch_size(int value) {
 
 std::vector<Rover*> Scene::alive_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::own_alive_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (!r->enemy && r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::enemy_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->enemy && r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::seen_alive_rovers(bool enemy_side) const {
     std::vector<Rover*> result;
-    if (nearby_index_) {
-        for (Rover* r : seen_rovers_[enemy_side])
+    if (cache_.nearby_index()) {
+        for (Rover* r : cache_.seen_rovers(enemy_side))
             if (r->alive()) result.push_back(r);
         return result;
     }
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->enemy == enemy_side && r->visible() && r->alive()) result.push_back(r);
     return result;
 }
@@ -111,8 +111,8 @@ std::vector<SceneObject*> Scene::get_all_objects() const {
 std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneObject* object_to_exclude) const {
     // In the order of get_all_objects(): drones (terrain takes no damage), then the bases.
     std::vector<DamageableObject*> result;
-    result.reserve(maybe_alive_.size() + home_bases.size() + enemy_bases.size());
-    for (Rover* r : maybe_alive_)
+    result.reserve(cache_.maybe_alive().size() + home_bases.size() + enemy_bases.size());
+    for (Rover* r : cache_.maybe_alive())
         if (r != object_to_exclude && r->alive()) result.push_back(r);
     for (const auto& b : home_bases)
         if (b.get() != object_to_exclude && b->alive()) result.push_back(b.get());
@@ -122,7 +122,7 @@ std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneOb
 }
 
 std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover& rover) const {
-    if (nearby_index_) return nearby_index_->nearby(rover, rover.detect_distance);
+    if (const NearbyIndex* index = cache_.nearby_index()) return index->nearby(rover, rover.detect_distance);
     std::vector<DamageableObject*> nearby;
     for (DamageableObject* object : get_other_damageable_objects(&rover))
         if (is_within(rover, *object, rover.detect_distance)) nearby.push_back(object);
@@ -130,26 +130,17 @@ std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover&
 }
 
 Scene::NearbyIndexScope::NearbyIndexScope(Scene& scene) : scene_(scene) {
-    if (scene_.nearby_index_) return;
-    // Every object get_other_damageable_objects() may answer, dead or alive, in its order.
-    std::vector<DamageableObject*> objects(scene_.maybe_alive_.begin(), scene_.maybe_alive_.end());
-    for (const auto& b : scene_.home_bases) objects.push_back(b.get());
-    for (const auto& b : scene_.enemy_bases) objects.push_back(b.get());
-    scene_.nearby_index_ = std::make_unique<NearbyIndex>();
-    scene_.nearby_index_->build(objects, 2 * radius);  // twice the battlefield: a drone beyond it destroys itself
-    for (auto& side : scene_.seen_rovers_) side.clear();
-    for (Rover* r : scene_.maybe_alive_)
-        if (r->visible() && r->alive()) scene_.seen_rovers_[r->enemy].push_back(r);
-    built_ = true;
+    if (scene_.has_nearby_index()) return;  // an enclosing scope's index serves this one too
+    std::vector<DamageableObject*> bases;
+    bases.reserve(scene_.home_bases.size() + scene_.enemy_bases.size());
+    for (const auto& b : scene_.home_bases) bases.push_back(b.get());
+    for (const auto& b : scene_.enemy_bases) bases.push_back(b.get());
+    // Twice the battlefield: a drone beyond it destroys itself.
+    built_ = scene_.cache_.open_nearby_index(bases, 2 * radius);
 }
 
 Scene::NearbyIndexScope::~NearbyIndexScope() {
-    if (built_) scene_.drop_nearby_index();
-}
-
-void Scene::drop_nearby_index() {
-    nearby_index_.reset();
-    for (auto& side : seen_rovers_) side.clear();
+    if (built_) scene_.cache_.close_nearby_index();
 }
 
 void Scene::spawn_bases() {
@@ -208,18 +199,15 @@ void Scene::map_position_right() { map_position.x += map_position_step(); }
 
 Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     Rover& r = *rover;
-    drop_nearby_index();  // it does not know the new drone
     logger.info("Added drone " + r.name() + " to scene " + text());
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
-    if (r.alive()) maybe_alive_.push_back(&r);
-    if (!r.enemy && r.downlink_connection_distance()) relays_.push_back(&r);
+    cache_.launched(r);
     ++drone_index;
     return r;
 }
 
 void Scene::actualize_visible_objects() {
-    drop_nearby_index();  // the drone list and the visibility flags change below
     std::vector<SceneObject*> all = get_all_objects();
     // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
     // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
@@ -233,22 +221,13 @@ void Scene::actualize_visible_objects() {
     }
     // 4. Home bases are always shown, destroyed or not.
     for (const auto& b : home_bases) b->set_visible(true);
-    // Dead drones never come back: drop them from the short lists once a frame.
-    std::erase_if(maybe_alive_, [](const Rover* r) { return !r->alive(); });
-    std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
-    rebuild_visible_cache(all);
+    cache_.frame(all);
 }
 
-void Scene::rebuild_visible_cache() { rebuild_visible_cache(get_all_objects()); }
-
-void Scene::rebuild_visible_cache(const std::vector<SceneObject*>& all) {
-    visible_objects_.clear();
-    for (SceneObject* o : all)
-        if (o->visible()) visible_objects_.push_back(o);
-}
+void Scene::rebuild_visible_cache() { cache_.list_visible(get_all_objects()); }
 
 void Scene::draw(UX& ux, const Position& map_centre) {
-    for (SceneObject* o : visible_objects_) o->draw(ux, map_centre);
+    for (SceneObject* o : cache_.visible_objects()) o->draw(ux, map_centre);
 }
 
 int Scene::get_home_bases_alive_count() const {
@@ -280,13 +259,13 @@ bool Scene::is_online(const ConnectableObject& object) const {
         bool visited;
     };
     std::vector<Relay> relays;
-    relays.reserve(home_bases.size() + relays_.size());
+    relays.reserve(home_bases.size() + cache_.relays().size());
     auto consider = [&](const ConnectableObject* r, bool home) {
         if (r == &object || !r->alive() || r->enemy_side().value_or(true)) return;
         if (auto range = r->downlink_connection_distance()) relays.push_back({r, *range, home, false});
     };
     for (const auto& b : home_bases) consider(b.get(), true);
-    for (const ConnectableObject* r : relays_) consider(r, false);
+    for (const ConnectableObject* r : cache_.relays()) consider(r, false);
     // Breadth-first search from the object over the relays, each visited once: a relay joins when
     // its range is greater than its distance to an object already reached.
     std::vector<const ConnectableObject*> reached{&object};
