@@ -46,7 +46,19 @@ Vec2 random_base_place(RandomSource& random, int max_distance) {
 
 }  // namespace
 
-Scene::Scene(Game& game) : game(game), logger(game.services.scene_log), waypoint_collection(*this) {
+Scene::Scene(Game& game)
+    : game(game),
+      world{.clock = game.services.clock,
+            .random = game.services.random,
+            .sound = game.services.sound,
+            .status_bar = game.status_bar,
+            .out = game.services.out,
+            .builtins = game.own_drone_set.builtins,
+            .score = game.score,
+            .selected_rover = game.rover,
+            .selected_swarm = game.swarm},
+      logger(game.services.scene_log),
+      waypoint_collection(*this) {
     for (int k = 0; k < 60; ++k) {
         Vec2 p = rotated(radius, 6 * k);
         borderstones.push_back(std::make_unique<Borderstone>(p.x, p.y));
@@ -144,7 +156,7 @@ Scene::NearbyIndexScope::~NearbyIndexScope() {
 }
 
 void Scene::spawn_bases() {
-    RandomSource& random = game.services.random;
+    RandomSource& random = world.random;
     int max_distance = enemy_bases_count > 2 ? 500 : 333;
     for (int i = 0; i < enemy_bases_count; ++i) {
         Vec2 p = random_base_place(random, max_distance);
@@ -163,8 +175,8 @@ void Scene::spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>&
 }
 
 void Scene::spawn_drones() {
-    game.services.out << "Spawning some drones" << std::endl;
-    spawn_swarm_from_active_home_base(game.own_drone_set.builtins.FastTrackedRover);
+    world.out << "Spawning some drones" << std::endl;
+    spawn_swarm_from_active_home_base(world.builtins.FastTrackedRover);
     for (const auto& base : enemy_bases) base->spawn_rover();
 }
 
@@ -178,7 +190,7 @@ void Scene::cycle_home_bases() {
     active_home_base = base;
     std::string message = "home base switched to " + base->text() + " at " + base->position().text();
     logger.info(message);
-    game.status_bar.message(message);
+    world.status_bar.message(message);
     map_position.x = base->position().x;
     map_position.y = base->position().y;
 }
@@ -244,7 +256,7 @@ int Scene::get_enemy_bases_alive_count() const {
 
 bool Scene::is_gameover() const {
     if (get_home_bases_alive_count() == 0) return true;
-    return own_alive_rovers().empty() && game.score < 3000;
+    return own_alive_rovers().empty() && world.score < 3000;
 }
 
 bool Scene::get_victory() const { return get_enemy_bases_alive_count() == 0 && enemy_rovers().empty(); }
@@ -282,7 +294,7 @@ bool Scene::is_online(const ConnectableObject& object) const {
 }
 
 BattlefieldScene::BattlefieldScene(Game& game) : Scene(game) {
-    RandomSource& random = game.services.random;
+    RandomSource& random = world.random;
     const int half_side = static_cast<int>(0.8 * radius);
     std::vector<std::unique_ptr<SceneObject>> trees;
     for (int i = 0; i < 100; ++i) {

@@ -9,6 +9,7 @@
 #include "paths/path.h"
 #include "scene/objects/scene_object.h"
 #include "scene/scene_cache.h"
+#include "scene/world.h"
 
 class Game;
 class Logger;
@@ -39,6 +40,8 @@ public:
 
     Position map_position{1.43, 2.5, 0};
     Game& game;
+    // What the objects on the ground reach outside the battlefield.
+    World world;
     Logger& logger;
     int drone_index = 1;
     Path waypoint_collection;

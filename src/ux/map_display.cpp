@@ -65,7 +65,7 @@ void MapDisplay::draw() {
     std::vector<Vec2> points(objects.size());
     std::array<std::vector<Placed>, layer_names.size()> buckets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        points[i] = ux.screen.translate_position_to_screen(objects[i]->position().vector2() - centre);
+        points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
         objects[i]->get_drawing_functions(scale, entries[i]);
         for (const DrawEntry& entry : entries[i]) {
             auto index = layer_index(entry.layer);
