@@ -53,6 +53,16 @@ JsonRead<long long> JsonValue::whole_number(long long lowest, long long highest)
     return {static_cast<long long>(n), JsonFault::none, {}};
 }
 
+JsonRead<std::vector<JsonValue>> JsonValue::list() const {
+    if (!value_) return {};
+    if (!value_->is_array()) return fault<std::vector<JsonValue>>(JsonFault::wrong_type, "is not a list");
+    std::vector<JsonValue> items;
+    items.reserve(value_->size());
+    for (std::size_t i = 0; i < value_->size(); ++i)
+        items.emplace_back(&(*value_)[i], name_ + "[" + std::to_string(i + 1) + "]");
+    return {std::move(items), JsonFault::none, {}};
+}
+
 JsonValue JsonReader::operator[](const std::string& key) const {
     if (!has(key)) return JsonValue(nullptr, key);
     return JsonValue(&json_[key], key);

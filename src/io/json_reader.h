@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/json_file.h"
 
@@ -18,6 +19,7 @@ struct JsonRead {
 
     explicit operator bool() const { return value.has_value(); }
     const T& operator*() const { return *value; }
+    const T* operator->() const { return &*value; }
     bool wrong() const { return !problem.empty(); }
 };
 
@@ -29,7 +31,6 @@ public:
 
     bool missing() const { return value_ == nullptr; }
     bool is_null() const { return value_ && value_->is_null(); }
-    const OrderedJson* raw() const { return value_; }
 
     // true or false; "<name> is not true or false" otherwise.
     JsonRead<bool> boolean() const;
@@ -44,6 +45,8 @@ public:
     JsonRead<long long> integer(long long lowest, long long highest) const;
     // Like integer(), but a whole number written with a fraction (5.0) counts too.
     JsonRead<long long> whole_number(long long lowest, long long highest) const;
+    // An array, as its elements named "<name>[1]", "<name>[2]", ...; "<name> is not a list" otherwise.
+    JsonRead<std::vector<JsonValue>> list() const;
 
 private:
     template <typename T>

@@ -14,11 +14,12 @@ namespace {
 // Base counts the file may hold.
 constexpr long long MAX_BASES_COUNT = 1000;
 
-// A waypoint as the file holds it: an array of exactly two finite numbers.
-std::optional<Vec2> read_point(const OrderedJson& value) {
-    if (!value.is_array() || value.size() != 2) return std::nullopt;
-    auto x = JsonValue(&value[0], "x").finite_number();
-    auto y = JsonValue(&value[1], "y").finite_number();
+// A waypoint as the file holds it: a list of exactly two finite numbers.
+std::optional<Vec2> read_point(const JsonValue& value) {
+    auto pair = value.list();
+    if (!pair || pair->size() != 2) return std::nullopt;
+    auto x = (*pair)[0].finite_number();
+    auto y = (*pair)[1].finite_number();
     if (!x || !y) return std::nullopt;
     return Vec2{*x, *y};
 }
@@ -62,19 +63,16 @@ void Scene::deserialize() {
         else if (count.wrong())
             problem(std::string(key) + " is not a whole number from 1 to 1000");
     }
-    if (file.has("waypoints")) {
-        const OrderedJson& points = *file["waypoints"].raw();
-        if (!points.is_array()) {
-            problem("waypoints is not a list");
-        } else {
-            Color color = waypoint_collection.get_color().value_or(Path::COLOR);
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (auto p = read_point(points[i]))
-                    waypoint_collection.waypoints->push_back(Waypoint{*p, color});
-                else
-                    problem("waypoint " + std::to_string(i + 1) + " is not a pair of numbers");
-            }
+    if (auto points = file["waypoints"].list()) {
+        Color color = waypoint_collection.get_color().value_or(Path::COLOR);
+        for (std::size_t i = 0; i < points->size(); ++i) {
+            if (auto p = read_point((*points)[i]))
+                waypoint_collection.waypoints->push_back(Waypoint{*p, color});
+            else
+                problem("waypoint " + std::to_string(i + 1) + " is not a pair of numbers");
         }
+    } else if (points.wrong()) {
+        problem(points.problem);
     }
     if (!problems.empty()) keep_bad_copy(filename(), logger, problems);
 }

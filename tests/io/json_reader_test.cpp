@@ -52,6 +52,18 @@ TEST(JsonReader, ValuesOfTheRightTypeAreTaken) {
     EXPECT_EQ(file["i"].integer(-5, 5).value, -3);
 }
 
+TEST(JsonReader, ListsNameTheirElementsByPlace) {
+    OrderedJson json = file_with(R"({"points": [[1, 2], "x"], "flag": true})");
+    JsonReader file(json);
+    auto points = file["points"].list();
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->size(), 2u);
+    EXPECT_EQ((*points)[0].list()->size(), 2u);
+    EXPECT_EQ((*points)[1].number().problem, "points[2] is not a number");
+    EXPECT_EQ(file["flag"].list().problem, "flag is not a list");
+    EXPECT_FALSE(file["none"].list().wrong());
+}
+
 TEST(JsonReader, AnInfinityIsANumberButNotAFiniteOne) {
     OrderedJson json = OrderedJson::object();
     json["big"] = std::numeric_limits<double>::infinity();
