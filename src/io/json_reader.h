@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/json_file.h"
@@ -24,7 +25,8 @@ struct JsonRead {
 };
 
 // One value of a data file, read as the type the file should hold there. `name` is how the
-// problems call it (the key, or "waypoint 2"); a value that is not there reads as missing.
+// problems call it (the key, or "waypoints[2]" for an element of a list); a value that is not there
+// reads as missing.
 class JsonValue {
 public:
     JsonValue(const OrderedJson* value, std::string name) : value_(value), name_(std::move(name)) {}
