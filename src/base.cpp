@@ -1,9 +1,10 @@
 #include "base.h"
 
-#include "game.h"
 #include "rovers/rover.h"
+#include "rovers/tracked.h"
 #include "scene/scene.h"
 #include "swarm.h"
+#include "ux/statusbar.h"
 
 ArmyBase::ArmyBase(Scene& scene, double x, double y) : ConnectableObject(Position(x, y), scene) {}
 
@@ -33,11 +34,11 @@ bool ArmyBase::may_launch(const std::shared_ptr<DroneClass>& drone_class) const 
     if (!alive()) return false;
     // More transponders interfere: one live drone of exactly the built-in class per side. A
     // player's class cloned from it does not count.
-    const DroneClassPtr& transponder = scene.game.own_drone_set.builtins.TransponderRover;
+    const DroneClassPtr& transponder = scene.world.builtins.TransponderRover;
     if (drone_class.get() == transponder.get()) {
         for (Rover* r : scene.alive_rovers()) {
             if (r->drone_class.get() == transponder.get() && r->enemy == enemy()) {
-                scene.game.status_bar.warning(
+                scene.world.status_bar.warning(
                     "Cannot spawn another Transponder, already have one. This is HACK, more transponders interfere");
                 return false;
             }
@@ -47,12 +48,12 @@ bool ArmyBase::may_launch(const std::shared_ptr<DroneClass>& drone_class) const 
 }
 
 Rover* ArmyBase::launch(const std::shared_ptr<DroneClass>& drone_class) {
-    int heading = scene.game.services.random.uniform_int(0, 359);
+    int heading = scene.world.random.uniform_int(0, 359);
     auto drone = std::make_unique<Rover>(drone_class, Position(position_.x, position_.y, heading),
                                          "#" + std::to_string(scene.drone_index), scene, enemy());
     drone->set_mode(drone->drone_class->strategy_after_spawn());
     Rover& added = scene.add_rover(std::move(drone));
-    scene.game.status_bar.warning("Drone " + added.name() + " spawned by " + (enemy() ? "enemy" : "us"));
+    scene.world.status_bar.warning("Drone " + added.name() + " spawned by " + (enemy() ? "enemy" : "us"));
     return &added;
 }
 
@@ -61,35 +62,34 @@ Rover* ArmyBase::spawn_drone(const std::shared_ptr<DroneClass>& drone_class) {
 }
 
 Rover* HomeBase::spawn_drone(const std::shared_ptr<DroneClass>& drone_class) {
-    Game& game = scene.game;
+    World& world = scene.world;
     long long price = drone_class->get_price();
-    if (price > game.score) {
-        game.status_bar.warning("Drone costs " + std::to_string(price) + ", you have only " +
-                                std::to_string(game.score));
+    if (price > world.score) {
+        world.status_bar.warning("Drone costs " + std::to_string(price) + ", you have only " +
+                                 std::to_string(world.score));
         return nullptr;
     }
     // The refusals come before the payment: the player never pays for a drone that is not made.
     if (!may_launch(drone_class)) return nullptr;
-    game.score -= price;
-    game.play_sound("spawned_own.flac");
+    world.score -= price;
+    world.sound.play("spawned_own.flac");
     return launch(drone_class);
 }
 
-EnemyBase::EnemyBase(Scene& scene, double x, double y)
-    : ArmyBase(scene, x, y), spawn_start(scene.game.services.clock.now()) {}
+EnemyBase::EnemyBase(Scene& scene, double x, double y) : ArmyBase(scene, x, y), spawn_start(scene.world.clock.now()) {}
 
 void EnemyBase::spawn_rover() {
     // A Viper with probability 1/2, a Piggy or a Tango with 1/4 each.
-    const BuiltinClasses& builtins = scene.game.own_drone_set.builtins;
+    const BuiltinClasses& builtins = scene.world.builtins;
     const DroneClassPtr* choices[] = {&builtins.DroneViper, &builtins.DroneViper, &builtins.DronePiggy,
                                       &builtins.DroneTango};
-    const DroneClassPtr& drone_class = *choices[scene.game.services.random.uniform_int(0, 3)];
+    const DroneClassPtr& drone_class = *choices[scene.world.random.uniform_int(0, 3)];
     // A destroyed base launches nothing and makes no sound.
-    if (spawn_drone(drone_class)) scene.game.play_sound("spawned_enemy.wav");
+    if (spawn_drone(drone_class)) scene.world.sound.play("spawned_enemy.wav");
 }
 
 void EnemyBase::do_() {
-    double now = scene.game.services.clock.now();
+    double now = scene.world.clock.now();
     if (now - spawn_start > spawn_interval) {
         spawn_rover();
         spawn_start = now;

@@ -1,8 +1,6 @@
 #include "drone_set.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -12,6 +10,7 @@
 #include "chassis/chassis.h"
 #include "drone_names.h"
 #include "io/json_file.h"
+#include "io/json_reader.h"
 #include "modes/mode.h"
 #include "services.h"
 #include "ux/statusbar.h"
@@ -20,23 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A whole-valued parameter is written as an integer (50000), any other as the shortest double.
-OrderedJson number_value(double value) {
-    constexpr double exact_integers = 9007199254740992.0;  // 2^53
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < exact_integers)
-        return OrderedJson(static_cast<std::int64_t>(value));
-    return OrderedJson(value);
-}
-
 // The seven stored values of a class, as the class shows them now (set on it or inherited).
 OrderedJson class_as_json(const DroneClass& c) {
     OrderedJson j = OrderedJson::object();
     const ChassisKind* chassis = c.chassis_class();
     j["chassis_class"] = chassis ? OrderedJson(std::string(chassis->name)) : OrderedJson(nullptr);
     j["class_name"] = c.class_name();
-    j["detect_distance"] = number_value(c.detect_distance());
-    j["detonation_damage"] = number_value(c.detonation_damage());
-    j["max_damage"] = number_value(c.max_damage());
+    j["detect_distance"] = number_json(c.detect_distance());
+    j["detonation_damage"] = number_json(c.detonation_damage());
+    j["max_damage"] = number_json(c.max_damage());
     auto key = c.spawn_key();
     j["spawn_key"] = key ? OrderedJson(*key) : OrderedJson(nullptr);
     j["strategy_after_spawn"] = std::string(c.strategy_after_spawn().class_name);
@@ -44,57 +35,46 @@ OrderedJson class_as_json(const DroneClass& c) {
 }
 
 // Reads a finite number into `target`; an error text for a value of another type or out of range.
-std::optional<std::string> read_number(const OrderedJson& j, const char* key, bool must_be_positive,
+std::optional<std::string> read_number(const JsonReader& file, const char* key, bool must_be_positive,
                                        std::optional<double>& target) {
-    if (!j.contains(key)) return std::nullopt;
-    const auto& value = j[key];
-    if (!value.is_number()) return std::string(key) + " is not a number";
-    double number = value.get<double>();
-    if (!std::isfinite(number)) return std::string(key) + " is not a finite number";
-    if (must_be_positive ? !(number > 0) : number < 0) return std::string(key) + " is out of range";
-    target = number;
+    auto number = file[key].finite_number();
+    if (number.wrong()) return number.problem;
+    if (!number) return std::nullopt;
+    if (must_be_positive ? !(*number > 0) : *number < 0) return std::string(key) + " is out of range";
+    target = *number;
     return std::nullopt;
 }
 
 // Takes the stored values of a class file into `fields`; an error text when a value has the wrong
 // type. Names that are no chassis kind or no strategy kind keep the inherited value.
 std::optional<std::string> read_class_json(const OrderedJson& j, DroneClass::Fields& fields) {
-    if (!j.is_object()) return "not a JSON object";
-    if (j.contains("chassis_class")) {
-        if (!j["chassis_class"].is_string()) return "chassis_class is not a text";
-        if (const ChassisKind* kind = chassis_kinds::find(j["chassis_class"].get<std::string>()))
-            fields.chassis_class = kind;
-    }
-    if (j.contains("class_name")) {
-        if (!j["class_name"].is_string()) return "class_name is not a text";
-        fields.class_name = j["class_name"].get<std::string>();
-    }
-    if (auto error = read_number(j, "detect_distance", false, fields.detect_distance)) return error;
-    if (auto error = read_number(j, "detonation_damage", false, fields.detonation_damage)) return error;
+    JsonReader file(j);
+    if (!file.is_object()) return "not a JSON object";
+    auto chassis_class = file["chassis_class"].text();
+    if (chassis_class.wrong()) return chassis_class.problem;
+    if (chassis_class)
+        if (const ChassisKind* kind = chassis_kinds::find(*chassis_class)) fields.chassis_class = kind;
+    auto class_name = file["class_name"].text();
+    if (class_name.wrong()) return class_name.problem;
+    if (class_name) fields.class_name = *class_name;
+    if (auto error = read_number(file, "detect_distance", false, fields.detect_distance)) return error;
+    if (auto error = read_number(file, "detonation_damage", false, fields.detonation_damage)) return error;
     // A durability of 0 or less would make a drone that is born a wreck and divide by zero.
-    if (auto error = read_number(j, "max_damage", true, fields.max_damage)) return error;
-    if (j.contains("spawn_key")) {
-        const auto& value = j["spawn_key"];
-        if (value.is_null()) {
-            fields.spawn_key.emplace(std::nullopt);
-        } else if (value.is_number_unsigned()) {
-            auto code = value.get<std::uint64_t>();
-            if (code > static_cast<std::uint64_t>(std::numeric_limits<Key>::max())) return "spawn_key is out of range";
-            fields.spawn_key.emplace(static_cast<Key>(code));
-        } else if (value.is_number_integer()) {
-            auto code = value.get<std::int64_t>();
-            if (code < std::numeric_limits<Key>::min() || code > std::numeric_limits<Key>::max())
-                return "spawn_key is out of range";
-            fields.spawn_key.emplace(static_cast<Key>(code));
-        } else {
-            return "spawn_key is neither a key code nor null";
-        }
+    if (auto error = read_number(file, "max_damage", true, fields.max_damage)) return error;
+    JsonValue spawn_key = file["spawn_key"];
+    if (spawn_key.is_null()) {
+        fields.spawn_key.emplace(std::nullopt);
+    } else if (auto code = spawn_key.integer(std::numeric_limits<Key>::min(), std::numeric_limits<Key>::max())) {
+        fields.spawn_key.emplace(static_cast<Key>(*code));
+    } else if (code.fault == JsonFault::out_of_range) {
+        return code.problem;
+    } else if (code.wrong()) {
+        return "spawn_key is neither a key code nor null";
     }
-    if (j.contains("strategy_after_spawn")) {
-        if (!j["strategy_after_spawn"].is_string()) return "strategy_after_spawn is not a text";
-        if (const StrategyKind* kind = find_strategy_kind(j["strategy_after_spawn"].get<std::string>()))
-            fields.strategy_after_spawn = kind;
-    }
+    auto strategy = file["strategy_after_spawn"].text();
+    if (strategy.wrong()) return strategy.problem;
+    if (strategy)
+        if (const StrategyKind* kind = find_strategy_kind(*strategy)) fields.strategy_after_spawn = kind;
     return std::nullopt;
 }
 

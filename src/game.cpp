@@ -1,12 +1,12 @@
 #include "game.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "base.h"
 #include "cycling.h"
 #include "io/json_file.h"
+#include "io/json_reader.h"
 #include "modes/mode.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
@@ -130,11 +130,7 @@ void Game::serialize() {
     OrderedJson j;
     j["grid_visible"] = grid.visible;
     j["highest_score"] = highest_score ? OrderedJson(*highest_score) : OrderedJson(nullptr);
-    double zoom = screen_object ? screen_object->pixels_per_meter() : 5.0;
-    if (zoom == std::floor(zoom) && std::abs(zoom) < 1e15)
-        j["pixels_per_meter"] = static_cast<long long>(zoom);
-    else
-        j["pixels_per_meter"] = zoom;
+    j["pixels_per_meter"] = number_json(screen_object ? screen_object->pixels_per_meter() : 5.0);
     if (!write_file_atomically(filename(), dump_json(j))) logger.warning("Could not write " + filename().string());
 }
 
@@ -145,30 +141,22 @@ void Game::deserialize() {
         keep_bad_copy(filename(), logger, "not a JSON object");
         return;
     }
+    JsonReader file(*j);
     bool bad = false;
-    if (j->contains("grid_visible")) {
-        const auto& v = (*j)["grid_visible"];
-        if (v.is_boolean())
-            grid.visible = v.get<bool>();
-        else
-            bad = true;
-    }
-    if (j->contains("highest_score")) {
-        const auto& v = (*j)["highest_score"];
-        if (v.is_null())
-            highest_score.reset();
-        else if (v.is_number() && std::isfinite(v.get<double>()))
-            highest_score = v.get<double>();
-        else
-            bad = true;
-    }
-    if (j->contains("pixels_per_meter")) {
-        const auto& v = (*j)["pixels_per_meter"];
-        if (v.is_number()) {
-            if (screen_object) screen_object->set_pixels_per_meter(v.get<double>());
-        } else {
-            bad = true;
-        }
+    if (auto grid_visible = file["grid_visible"].boolean())
+        grid.visible = *grid_visible;
+    else
+        bad = bad || grid_visible.wrong();
+    if (file["highest_score"].is_null())
+        highest_score.reset();
+    else if (auto score = file["highest_score"].finite_number())
+        highest_score = *score;
+    else
+        bad = bad || score.wrong();
+    if (auto zoom = file["pixels_per_meter"].number()) {
+        if (screen_object) screen_object->set_pixels_per_meter(*zoom);
+    } else {
+        bad = bad || zoom.wrong();
     }
     if (bad) keep_bad_copy(filename(), logger, "a value of the wrong type");
 }

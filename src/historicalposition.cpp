@@ -5,7 +5,7 @@
 #include "ux/ux.h"
 
 void HistoricalPosition::draw(UX& ux, const Position& map_centre) const {
-    Vec2 point = ux.screen.translate_position_to_screen(position - map_centre.vector2());
+    Vec2 point = ux.screen.world_to_screen(position, map_centre.vector2());
     // Enemy trails are kept but never shown.
     if (enemy) return;
     const MapLayer* history = ux.map_display ? ux.map_display->get_layer("history") : nullptr;

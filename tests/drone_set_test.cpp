@@ -223,6 +223,34 @@ TEST_F(DroneSetTest, ADeletedClassReadFromAFileOfAnotherNameStaysDeleted) {
     EXPECT_EQ(next_start->classes.size(), 7u);
 }
 
+TEST_F(DroneSetTest, SkippedFilesSayWhatWasWrong) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"a.json", R"({"max_damage": "lots"})", "max_damage is not a number"},
+        {"b.json", R"({"max_damage": 1e400})", "not valid JSON"},  // the parser refuses an overflow
+        {"c.json", R"({"max_damage": 0})", "max_damage is out of range"},
+        {"d.json", R"({"detect_distance": -1})", "detect_distance is out of range"},
+        {"e.json", R"({"class_name": 42})", "class_name is not a text"},
+        {"f.json", R"({"chassis_class": []})", "chassis_class is not a text"},
+        {"g.json", R"({"spawn_key": 97.5})", "spawn_key is neither a key code nor null"},
+        {"h.json", R"({"spawn_key": 9999999999})", "spawn_key is out of range"},
+        {"i.json", R"({"spawn_key": -9999999999})", "spawn_key is out of range"},
+        {"j.json", R"({"strategy_after_spawn": true})", "strategy_after_spawn is not a text"},
+        {"k.json", "[1]", "not a JSON object"},
+    };
+    for (const Case& c : cases) write_text_file(drones / c.file, c.text);
+    auto set = make_set();
+    set->deserialize();
+    EXPECT_EQ(names(*set), builtin_names);
+    for (const Case& c : cases) {
+        std::string warning = "Skipped drone class file " + (drones / c.file).string() + ": " + c.why;
+        EXPECT_TRUE(logger.contains(warning)) << warning;
+    }
+}
+
 TEST_F(DroneSetTest, HostileFilesAreSkippedLeftUntouchedAndNeverWrittenElsewhere) {
     const std::pair<const char*, const char*> bad_files[] = {
         {"dots.json", R"({"class_name": "../x"})"},

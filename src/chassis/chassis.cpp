@@ -58,7 +58,7 @@ void SimpleChassis::set_speed_as_percentage(double fraction) { set_speed(fractio
 // A 50x50 image with a grey bar along its middle, filled green from the front end with the share of
 // the forward speed limit in use (red when reversing), turned with the drone and centred on it.
 void SimpleChassis::draw_speed_indicator(UX& ux, const Position& map_centre) {
-    Vec2 point = ux.screen.translate_position_to_screen(position.vector2() - map_centre.vector2());
+    Vec2 point = ux.screen.world_to_screen(position.vector2(), map_centre.vector2());
     auto image = ux.canvas().new_image(50, 50);
     image->fill(colors::transparent);
     image->rect(Color{60, 60, 60}, RectF{22, 10, 6, 30});

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -48,6 +49,26 @@ std::string format_double(double value) {
         out += ebuf;
     }
     return negative ? "-" + out : out;
+}
+
+namespace {
+
+// True for a whole number that is written without a fraction.
+bool is_plain_whole(double value) {
+    constexpr double exact_integers = 9007199254740992.0;  // 2^53
+    return std::isfinite(value) && value == std::trunc(value) && std::abs(value) < exact_integers;
+}
+
+}  // namespace
+
+OrderedJson number_json(double value) {
+    if (is_plain_whole(value)) return OrderedJson(static_cast<std::int64_t>(value));
+    return OrderedJson(value);
+}
+
+std::string number_text(double value) {
+    if (is_plain_whole(value)) return std::to_string(static_cast<std::int64_t>(value));
+    return format_double(value);
 }
 
 namespace {

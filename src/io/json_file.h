@@ -19,6 +19,12 @@ std::string dump_json(const OrderedJson& value);
 // "1e-07", "1e+22". Non-finite numbers have no such form and give "null".
 std::string format_double(double value);
 
+// A number as the files hold it: a whole value (below 2^53, where every whole double is exact)
+// as an integer, "50000", any other as the shortest double, "7.5".
+OrderedJson number_json(double value);
+// The same number as text, as the files and the gallery show it.
+std::string number_text(double value);
+
 // Writes the text to a temporary file in the same folder and renames it over the target, so that
 // a crash never leaves a half-written file. Creates missing parent folders. False on failure.
 bool write_file_atomically(const std::filesystem::path& path, const std::string& text);

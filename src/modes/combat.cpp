@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "base.h"
-#include "game.h"
 #include "modes/to_position.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
@@ -46,7 +45,7 @@ void FindAndDestroy::select_new_target() {
         return;
     }
     target = candidates[nearest_index(rover(), candidates)];
-    rover().scene.game.services.out << "Target for " << rover().text() << " set to " << target->text() << "\n";
+    world().out << "Target for " << rover().text() << " set to " << target->text() << "\n";
 }
 
 void FindAndDestroy::set_mode_according_to_target() {
@@ -68,8 +67,8 @@ void FindAndDestroy::do_() {
 
 void FindAndDestroy::draw(UX& ux, const Position& map_centre) {
     if (!target) return;
-    Vec2 from = ux.screen.translate_position_to_screen(rover().position().vector2() - map_centre.vector2());
-    Vec2 to = ux.screen.translate_position_to_screen(target->position().vector2() - map_centre.vector2());
+    Vec2 from = ux.screen.world_to_screen(rover().position().vector2(), map_centre.vector2());
+    Vec2 to = ux.screen.world_to_screen(target->position().vector2(), map_centre.vector2());
     ux.canvas().line(Color{100, 100, 255}, from, to);
 }
 

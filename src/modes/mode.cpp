@@ -1,9 +1,9 @@
 #include "modes/mode.h"
 
 #include "driver.h"
-#include "game.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "ux/statusbar.h"
 
 Mode::Mode(Driver& driver) : driver(driver) {}
 
@@ -11,9 +11,9 @@ Mode::~Mode() = default;
 
 Rover& Mode::rover() const { return driver.rover; }
 
-void Mode::print_activation_message() {
-    rover().scene.game.status_bar.message(rover().text() + " strategy set to " + text());
-}
+World& Mode::world() const { return rover().scene.world; }
+
+void Mode::print_activation_message() { world().status_bar.message(rover().text() + " strategy set to " + text()); }
 
 // A finished sub-strategy is dropped without being called; a running one takes its step.
 void Mode::do_() {

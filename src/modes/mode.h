@@ -15,6 +15,7 @@ class SceneObject;
 class Position;
 class UX;
 class Mode;
+struct World;
 
 // A strategy kind: a strategy class the driver can construct for itself, named by its exact class
 // name (stored in drone class files) and shown in the strategy menu by its display name.
@@ -44,6 +45,8 @@ public:
     std::unique_ptr<Mode> sub_mode;
 
     Rover& rover() const;
+    // What the drone reaches outside the battlefield: clock, status bar, standard output.
+    World& world() const;
     // Posts "{drone} strategy set to {strategy}".
     virtual void print_activation_message();
     // The per-frame step; the base drops a finished sub-strategy or runs it.

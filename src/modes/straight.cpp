@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "game.h"
 #include "modes/heading.h"
 #include "scene/scene.h"
 
@@ -21,9 +20,9 @@ void ModeGoStraight::do_() {
 }
 
 ModeGoStraightForTime::ModeGoStraightForTime(Driver& driver, Angle heading, double timeout)
-    : ModeGoStraight(driver, heading), timeout(timeout), end_time(rover().scene.game.services.clock.now() + timeout) {}
+    : ModeGoStraight(driver, heading), timeout(timeout), end_time(world().clock.now() + timeout) {}
 
-bool ModeGoStraightForTime::finished() const { return rover().scene.game.services.clock.now() >= end_time; }
+bool ModeGoStraightForTime::finished() const { return world().clock.now() >= end_time; }
 
 std::string ModeGoStraightForTime::text() const {
     char buf[64];

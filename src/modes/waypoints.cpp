@@ -1,9 +1,9 @@
 #include "modes/waypoints.h"
 
-#include "game.h"
 #include "modes/to_position.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "ux/statusbar.h"
 
 ModeWaypoints::ModeWaypoints(Driver& driver)
     : Mode(driver), waypoint_collection(driver.rover.scene.waypoint_collection.waypoints) {}
@@ -24,7 +24,7 @@ void ModeWaypoints::do_() {
             waypoint_collection_index = index;
             sub_mode.reset();
             finished_ = true;
-            rover().scene.game.status_bar.message("Done: reached last waypoint at index " + std::to_string(index));
+            world().status_bar.message("Done: reached last waypoint at index " + std::to_string(index));
             return;
         }
     }

@@ -1,7 +1,7 @@
 #include "paths/point_collection.h"
 
-#include "game.h"
 #include "scene/scene.h"
+#include "ux/statusbar.h"
 
 PointCollection::PointCollection(Scene& scene) : SceneObject(Position(0, 0, 0)), scene(scene) {}
 
@@ -23,12 +23,11 @@ std::vector<Vec2> PointCollection::as_json() const {
 
 void PointCollection::clear() {
     waypoints = std::make_shared<WaypointList>();
-    scene.game.status_bar.message("Waypoints cleared");
+    scene.world.status_bar.message("Waypoints cleared");
 }
 
 void PointCollection::add_waypoint(Vec2 raw_position) {
-    const Position& centre = scene.game.get_map_position();
-    add_waypoint_real_position(raw_position + centre.vector2());
+    add_waypoint_real_position(raw_position + scene.map_position.vector2());
 }
 
 void PointCollection::add_waypoint_real_position(Vec2 map_position) {
@@ -36,6 +35,6 @@ void PointCollection::add_waypoint_real_position(Vec2 map_position) {
     if (!waypoints->empty() && waypoints->back().position == map_position) return;
     Waypoint waypoint{map_position, get_color().value_or(Color{})};
     waypoints->push_back(waypoint);
-    scene.game.status_bar.message("Added waypoint at " + waypoint.text() + ", total " +
-                                  std::to_string(waypoints->size()) + " waypoints");
+    scene.world.status_bar.message("Added waypoint at " + waypoint.text() + ", total " +
+                                   std::to_string(waypoints->size()) + " waypoints");
 }

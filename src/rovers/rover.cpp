@@ -4,11 +4,11 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "game.h"
 #include "modes/mode.h"
 #include "scene/scene.h"
 #include "swarm.h"
 #include "ux/screen.h"
+#include "ux/statusbar.h"
 #include "ux/ux.h"
 
 namespace {
@@ -73,7 +73,7 @@ void Rover::update(double time_elapsed) {
     }
     chassis.update(time_elapsed);
     if (!scene.is_on_battlefield(*this)) {
-        scene.game.status_bar.warning("Drone " + text() + " out of battlefield, self-destruction activated");
+        scene.world.status_bar.warning("Drone " + text() + " out of battlefield, self-destruction activated");
         detonate();
     }
     ++historical_position_skip_counter;
@@ -88,17 +88,17 @@ void Rover::update(double time_elapsed) {
 // off with the square of the distance; the whole part of each hit goes to the budget.
 void Rover::detonate() {
     if (!alive()) return;
-    Game& game = scene.game;
-    game.status_bar.error("Drone " + text() + " (" + (enemy ? "enemy" : "our") + ") detonated at [" +
-                          one_decimal(position().x) + ", " + one_decimal(position().y) + "]");
+    World& world = scene.world;
+    world.status_bar.error("Drone " + text() + " (" + (enemy ? "enemy" : "our") + ") detonated at [" +
+                           one_decimal(position().x) + ", " + one_decimal(position().y) + "]");
     damage = max_damage() + 1;
-    game.play_sound("detonation.wav");
+    world.sound.play("detonation.wav");
     for (DamageableObject* object : scene.get_other_damageable_objects(this)) {
         double dealt = object->get_expected_damage(*this, detonation_damage);
         object->damage += dealt;
         auto points = static_cast<long long>(dealt);
-        game.score += points;
-        if (points > 0) game.services.out << "Dron " << object->text() << " was damaged by " << points << '\n';
+        world.score += points;
+        if (points > 0) world.out << "Dron " << object->text() << " was damaged by " << points << '\n';
     }
 }
 
@@ -106,9 +106,11 @@ std::vector<DamageableObject*> Rover::get_nearby_damageable_objects() const {
     return scene.get_nearby_damageable_objects(*this);
 }
 
-bool Rover::is_selected_in_game() const { return scene.game.rover == this; }
+bool Rover::is_selected_in_game() const { return scene.world.selected_rover == this; }
 
-bool Rover::is_in_selected_swarm() const { return scene.game.swarm && scene.game.swarm->contains(*this); }
+bool Rover::is_in_selected_swarm() const {
+    return scene.world.selected_swarm && scene.world.selected_swarm->contains(*this);
+}
 
 std::optional<Color> Rover::get_color() const {
     if (enemy) return alive() ? colors::red : Color{96, 0, 0};
@@ -135,7 +137,7 @@ void Rover::draw(UX& ux, const Position& map_centre) {
     if (!enemy) driver.draw(ux, map_centre);
     for (const HistoricalPosition& point : map) point.draw(ux, map_centre);
     if (selected) {
-        Vec2 point = ux.screen.translate_position_to_screen(position().vector2() - map_centre.vector2());
+        Vec2 point = ux.screen.world_to_screen(position().vector2(), map_centre.vector2());
         ux.draw_angled_line(point, 500, 450 - position().angle.value_or(0), colors::lightyellow);
     }
 }

@@ -1,14 +1,12 @@
 #include "scene/scene.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <optional>
 
 #include "base.h"
 #include "cycling.h"
 #include "game.h"
-#include "io/json_file.h"
 #include "rovers/rover.h"
 #include "scene/nearby_index.h"
 #include "scene/objects/borderstone.h"
@@ -48,7 +46,19 @@ Vec2 random_base_place(RandomSource& random, int max_distance) {
 
 }  // namespace
 
-Scene::Scene(Game& game) : game(game), logger(game.services.scene_log), waypoint_collection(*this) {
+Scene::Scene(Game& game)
+    : game(game),
+      world{.clock = game.services.clock,
+            .random = game.services.random,
+            .sound = game.services.sound,
+            .status_bar = game.status_bar,
+            .out = game.services.out,
+            .builtins = game.own_drone_set.builtins,
+            .score = game.score,
+            .selected_rover = game.rover,
+            .selected_swarm = game.swarm},
+      logger(game.services.scene_log),
+      waypoint_collection(*this) {
     for (int k = 0; k < 60; ++k) {
         Vec2 p = rotated(radius, 6 * k);
         borderstones.push_back(std::make_unique<Borderstone>(p.x, p.y));
@@ -68,33 +78,33 @@ bool Scene::set_spawn_batch_size(int value) {
 
 std::vector<Rover*> Scene::alive_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::own_alive_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (!r->enemy && r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::enemy_rovers() const {
     std::vector<Rover*> result;
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->enemy && r->alive()) result.push_back(r);
     return result;
 }
 
 std::vector<Rover*> Scene::seen_alive_rovers(bool enemy_side) const {
     std::vector<Rover*> result;
-    if (nearby_index_) {
-        for (Rover* r : seen_rovers_[enemy_side])
+    if (cache_.nearby_index()) {
+        for (Rover* r : cache_.seen_rovers(enemy_side))
             if (r->alive()) result.push_back(r);
         return result;
     }
-    for (Rover* r : maybe_alive_)
+    for (Rover* r : cache_.maybe_alive())
         if (r->enemy == enemy_side && r->visible() && r->alive()) result.push_back(r);
     return result;
 }
@@ -113,8 +123,8 @@ std::vector<SceneObject*> Scene::get_all_objects() const {
 std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneObject* object_to_exclude) const {
     // In the order of get_all_objects(): drones (terrain takes no damage), then the bases.
     std::vector<DamageableObject*> result;
-    result.reserve(maybe_alive_.size() + home_bases.size() + enemy_bases.size());
-    for (Rover* r : maybe_alive_)
+    result.reserve(cache_.maybe_alive().size() + home_bases.size() + enemy_bases.size());
+    for (Rover* r : cache_.maybe_alive())
         if (r != object_to_exclude && r->alive()) result.push_back(r);
     for (const auto& b : home_bases)
         if (b.get() != object_to_exclude && b->alive()) result.push_back(b.get());
@@ -124,7 +134,7 @@ std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneOb
 }
 
 std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover& rover) const {
-    if (nearby_index_) return nearby_index_->nearby(rover, rover.detect_distance);
+    if (const NearbyIndex* index = cache_.nearby_index()) return index->nearby(rover, rover.detect_distance);
     std::vector<DamageableObject*> nearby;
     for (DamageableObject* object : get_other_damageable_objects(&rover))
         if (is_within(rover, *object, rover.detect_distance)) nearby.push_back(object);
@@ -132,30 +142,21 @@ std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover&
 }
 
 Scene::NearbyIndexScope::NearbyIndexScope(Scene& scene) : scene_(scene) {
-    if (scene_.nearby_index_) return;
-    // Every object get_other_damageable_objects() may answer, dead or alive, in its order.
-    std::vector<DamageableObject*> objects(scene_.maybe_alive_.begin(), scene_.maybe_alive_.end());
-    for (const auto& b : scene_.home_bases) objects.push_back(b.get());
-    for (const auto& b : scene_.enemy_bases) objects.push_back(b.get());
-    scene_.nearby_index_ = std::make_unique<NearbyIndex>();
-    scene_.nearby_index_->build(objects, 2 * radius);  // twice the battlefield: a drone beyond it destroys itself
-    for (auto& side : scene_.seen_rovers_) side.clear();
-    for (Rover* r : scene_.maybe_alive_)
-        if (r->visible() && r->alive()) scene_.seen_rovers_[r->enemy].push_back(r);
-    built_ = true;
+    if (scene_.has_nearby_index()) return;  // an enclosing scope's index serves this one too
+    std::vector<DamageableObject*> bases;
+    bases.reserve(scene_.home_bases.size() + scene_.enemy_bases.size());
+    for (const auto& b : scene_.home_bases) bases.push_back(b.get());
+    for (const auto& b : scene_.enemy_bases) bases.push_back(b.get());
+    // Twice the battlefield: a drone beyond it destroys itself.
+    built_ = scene_.cache_.open_nearby_index(bases, 2 * radius);
 }
 
 Scene::NearbyIndexScope::~NearbyIndexScope() {
-    if (built_) scene_.drop_nearby_index();
-}
-
-void Scene::drop_nearby_index() {
-    nearby_index_.reset();
-    for (auto& side : seen_rovers_) side.clear();
+    if (built_) scene_.cache_.close_nearby_index();
 }
 
 void Scene::spawn_bases() {
-    RandomSource& random = game.services.random;
+    RandomSource& random = world.random;
     int max_distance = enemy_bases_count > 2 ? 500 : 333;
     for (int i = 0; i < enemy_bases_count; ++i) {
         Vec2 p = random_base_place(random, max_distance);
@@ -174,8 +175,8 @@ void Scene::spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>&
 }
 
 void Scene::spawn_drones() {
-    game.services.out << "Spawning some drones" << std::endl;
-    spawn_swarm_from_active_home_base(game.own_drone_set.builtins.FastTrackedRover);
+    world.out << "Spawning some drones" << std::endl;
+    spawn_swarm_from_active_home_base(world.builtins.FastTrackedRover);
     for (const auto& base : enemy_bases) base->spawn_rover();
 }
 
@@ -189,7 +190,7 @@ void Scene::cycle_home_bases() {
     active_home_base = base;
     std::string message = "home base switched to " + base->text() + " at " + base->position().text();
     logger.info(message);
-    game.status_bar.message(message);
+    world.status_bar.message(message);
     map_position.x = base->position().x;
     map_position.y = base->position().y;
 }
@@ -210,18 +211,15 @@ void Scene::map_position_right() { map_position.x += map_position_step(); }
 
 Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     Rover& r = *rover;
-    drop_nearby_index();  // it does not know the new drone
     logger.info("Added drone " + r.name() + " to scene " + text());
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
-    if (r.alive()) maybe_alive_.push_back(&r);
-    if (!r.enemy && r.downlink_connection_distance()) relays_.push_back(&r);
+    cache_.launched(r);
     ++drone_index;
     return r;
 }
 
 void Scene::actualize_visible_objects() {
-    drop_nearby_index();  // the drone list and the visibility flags change below
     std::vector<SceneObject*> all = get_all_objects();
     // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
     // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
@@ -235,22 +233,13 @@ void Scene::actualize_visible_objects() {
     }
     // 4. Home bases are always shown, destroyed or not.
     for (const auto& b : home_bases) b->set_visible(true);
-    // Dead drones never come back: drop them from the short lists once a frame.
-    std::erase_if(maybe_alive_, [](const Rover* r) { return !r->alive(); });
-    std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
-    rebuild_visible_cache(all);
+    cache_.frame(all);
 }
 
-void Scene::rebuild_visible_cache() { rebuild_visible_cache(get_all_objects()); }
-
-void Scene::rebuild_visible_cache(const std::vector<SceneObject*>& all) {
-    visible_objects_.clear();
-    for (SceneObject* o : all)
-        if (o->visible()) visible_objects_.push_back(o);
-}
+void Scene::rebuild_visible_cache() { cache_.list_visible(get_all_objects()); }
 
 void Scene::draw(UX& ux, const Position& map_centre) {
-    for (SceneObject* o : visible_objects_) o->draw(ux, map_centre);
+    for (SceneObject* o : cache_.visible_objects()) o->draw(ux, map_centre);
 }
 
 int Scene::get_home_bases_alive_count() const {
@@ -267,7 +256,7 @@ int Scene::get_enemy_bases_alive_count() const {
 
 bool Scene::is_gameover() const {
     if (get_home_bases_alive_count() == 0) return true;
-    return own_alive_rovers().empty() && game.score < 3000;
+    return own_alive_rovers().empty() && world.score < 3000;
 }
 
 bool Scene::get_victory() const { return get_enemy_bases_alive_count() == 0 && enemy_rovers().empty(); }
@@ -282,13 +271,13 @@ bool Scene::is_online(const ConnectableObject& object) const {
         bool visited;
     };
     std::vector<Relay> relays;
-    relays.reserve(home_bases.size() + relays_.size());
+    relays.reserve(home_bases.size() + cache_.relays().size());
     auto consider = [&](const ConnectableObject* r, bool home) {
         if (r == &object || !r->alive() || r->enemy_side().value_or(true)) return;
         if (auto range = r->downlink_connection_distance()) relays.push_back({r, *range, home, false});
     };
     for (const auto& b : home_bases) consider(b.get(), true);
-    for (const ConnectableObject* r : relays_) consider(r, false);
+    for (const ConnectableObject* r : cache_.relays()) consider(r, false);
     // Breadth-first search from the object over the relays, each visited once: a relay joins when
     // its range is greater than its distance to an object already reached.
     std::vector<const ConnectableObject*> reached{&object};
@@ -304,90 +293,8 @@ bool Scene::is_online(const ConnectableObject& object) const {
     return false;
 }
 
-std::filesystem::path Scene::filename() const { return game.services.data_dir / "scene.json"; }
-
-namespace {
-
-// A base count as the file may hold it: a whole number (5 or 5.0) from 1 to MAX_BASES_COUNT.
-std::optional<int> read_count(const OrderedJson& value) {
-    constexpr int MAX_BASES_COUNT = 1000;
-    double number;
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > MAX_BASES_COUNT) return std::nullopt;
-        number = static_cast<double>(value.get<std::int64_t>());
-    } else if (value.is_number_float()) {
-        number = value.get<double>();
-        if (!std::isfinite(number) || std::floor(number) != number) return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (number < 1 || number > MAX_BASES_COUNT) return std::nullopt;
-    return static_cast<int>(number);
-}
-
-// A waypoint as the file holds it: an array of exactly two finite numbers.
-std::optional<Vec2> read_point(const OrderedJson& value) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return std::nullopt;
-    Vec2 p{value[0].get<double>(), value[1].get<double>()};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-    return p;
-}
-
-}  // namespace
-
-void Scene::serialize() const {
-    OrderedJson points = OrderedJson::array();
-    for (Vec2 p : waypoint_collection.as_json()) {
-        // A number that is not finite has no JSON form; such a point cannot come from the mouse.
-        if (std::isfinite(p.x) && std::isfinite(p.y)) points.push_back(OrderedJson::array({p.x, p.y}));
-    }
-    OrderedJson data = OrderedJson::object();
-    data["waypoints"] = std::move(points);
-    data["enemy_bases_count"] = enemy_bases_count;
-    data["home_bases_count"] = home_bases_count;
-    if (!write_file_atomically(filename(), dump_json(data))) logger.warning("Could not write " + filename().string());
-}
-
-void Scene::deserialize() {
-    std::optional<OrderedJson> data = read_json_file(filename(), logger);
-    if (!data) return;
-    if (!data->is_object()) {
-        keep_bad_copy(filename(), logger, "not a JSON object");
-        return;
-    }
-    // What cannot be read keeps its default; the rest is taken. A copy of a file with such
-    // parts is kept, since the end of the game writes the file anew without them.
-    std::string problems;
-    auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
-
-    for (auto [key, target] : {std::pair<const char*, int*>{"enemy_bases_count", &enemy_bases_count},
-                               std::pair<const char*, int*>{"home_bases_count", &home_bases_count}}) {
-        *target = 1;
-        if (!data->contains(key)) continue;
-        if (auto count = read_count((*data)[key]))
-            *target = *count;
-        else
-            problem(std::string(key) + " is not a whole number from 1 to 1000");
-    }
-    if (data->contains("waypoints")) {
-        const OrderedJson& points = (*data)["waypoints"];
-        if (!points.is_array()) {
-            problem("waypoints is not a list");
-        } else {
-            Color color = waypoint_collection.get_color().value_or(Path::COLOR);
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (auto p = read_point(points[i]))
-                    waypoint_collection.waypoints->push_back(Waypoint{*p, color});
-                else
-                    problem("waypoint " + std::to_string(i + 1) + " is not a pair of numbers");
-            }
-        }
-    }
-    if (!problems.empty()) keep_bad_copy(filename(), logger, problems);
-}
-
 BattlefieldScene::BattlefieldScene(Game& game) : Scene(game) {
-    RandomSource& random = game.services.random;
+    RandomSource& random = world.random;
     const int half_side = static_cast<int>(0.8 * radius);
     std::vector<std::unique_ptr<SceneObject>> trees;
     for (int i = 0; i < 100; ++i) {

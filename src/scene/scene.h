@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +8,8 @@
 #include "geometry/position.h"
 #include "paths/path.h"
 #include "scene/objects/scene_object.h"
+#include "scene/scene_cache.h"
+#include "scene/world.h"
 
 class Game;
 class Logger;
@@ -21,11 +22,12 @@ class EnemyBase;
 class Borderstone;
 class Swarm;
 class DroneClass;
-class NearbyIndex;
 
 // The container of everything on the ground: terrain, bases, every drone ever launched (wrecks
-// included), the player's swarms and drawn path, and the map centre. Decides each frame what the
-// player can see and whether the game is lost or won; reads and writes scene.json.
+// included), the player's swarms and drawn path, and the map centre. Holds the battlefield's rules:
+// who is online, what the player can see each frame, launches, and whether the game is lost or won.
+// Its speed-up lists live in a SceneCache that it tells of launches and frames; scene.json is read
+// and written in scene_file.cpp.
 class Scene {
 public:
     static constexpr double radius = 1000;
@@ -38,6 +40,8 @@ public:
 
     Position map_position{1.43, 2.5, 0};
     Game& game;
+    // What the objects on the ground reach outside the battlefield.
+    World world;
     Logger& logger;
     int drone_index = 1;
     Path waypoint_collection;
@@ -68,7 +72,7 @@ public:
     // The object list, then the path, the home bases, the enemy bases and the border stones.
     std::vector<SceneObject*> get_all_objects() const;
     // The objects of get_all_objects() whose visibility flag is set, in that order.
-    const std::vector<SceneObject*>& get_all_visible_objects() const { return visible_objects_; }
+    const std::vector<SceneObject*>& get_all_visible_objects() const { return cache_.visible_objects(); }
     // Every alive damageable object (drones, then home bases, then enemy bases) except one.
     std::vector<DamageableObject*> get_other_damageable_objects(const SceneObject* object_to_exclude) const;
     // The objects of get_other_damageable_objects(&rover), in that order, whose straight-line distance
@@ -90,7 +94,7 @@ public:
         Scene& scene_;
         bool built_ = false;  // an enclosing scope's index is left to that scope
     };
-    bool has_nearby_index() const { return nearby_index_ != nullptr; }
+    bool has_nearby_index() const { return cache_.nearby_index() != nullptr; }
 
     void spawn_bases();
     void spawn_swarm_from_active_home_base(const std::shared_ptr<DroneClass>& drone_class);
@@ -132,23 +136,10 @@ protected:
 private:
     // Metres of one map move at the current zoom.
     int map_position_step() const;
-    void rebuild_visible_cache(const std::vector<SceneObject*>& all);
 
     int spawn_batch_size_ = 3;
     std::vector<Rover*> rovers_;
-    std::vector<SceneObject*> visible_objects_;
-    // Own drones whose class has a relay range (with the home bases, the relays of the online
-    // rule); dead ones are dropped every frame.
-    std::vector<ConnectableObject*> relays_;
-    // Drones that were alive when last looked at (the dead are dropped once a frame): a superset
-    // of the live ones, in launch order, so the views need not walk every wreck.
-    std::vector<Rover*> maybe_alive_;
-    // Set only inside a NearbyIndexScope; built from maybe_alive_ and every base, in that order.
-    std::unique_ptr<NearbyIndex> nearby_index_;
-    // Made with the index: the drones of maybe_alive_ seen then, own ones first, enemy ones second.
-    std::array<std::vector<Rover*>, 2> seen_rovers_;
-    // Forgets the index and the lists made with it.
-    void drop_nearby_index();
+    SceneCache cache_;
 };
 
 // The battlefield: a Scene with 20 unknown objects and 100 trees.

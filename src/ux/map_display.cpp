@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "io/json_file.h"
+#include "io/json_reader.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -64,7 +65,7 @@ void MapDisplay::draw() {
     std::vector<Vec2> points(objects.size());
     std::array<std::vector<Placed>, layer_names.size()> buckets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        points[i] = ux.screen.translate_position_to_screen(objects[i]->position().vector2() - centre);
+        points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
         objects[i]->get_drawing_functions(scale, entries[i]);
         for (const DrawEntry& entry : entries[i]) {
             auto index = layer_index(entry.layer);
@@ -112,8 +113,8 @@ void MapDisplay::deserialize() {
     for (const auto& [key, value] : json->items()) {
         MapLayer* layer = get_layer(key);
         if (!layer) continue;
-        if (value.is_boolean())
-            layer->visible = value.get<bool>();
+        if (auto shown = JsonValue(&value, key).boolean())
+            layer->visible = *shown;
         else
             logger.warning("Map layer '" + key + "' in " + filename().string() +
                            " is not true or false; it keeps its default");

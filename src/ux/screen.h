@@ -19,6 +19,10 @@ public:
     bool set_pixels_per_meter(double value);
 
     Vec2 translate_position_to_screen(Vec2 world_offset) const;
+    // The world-to-screen step: where the world point lands with `map_centre` at the view centre.
+    Vec2 world_to_screen(Vec2 world_point, Vec2 map_centre) const {
+        return translate_position_to_screen(world_point - map_centre);
+    }
     Vec2 translate_screen_position_to_real(Vec2 screen_point) const;
 
 private:

@@ -120,3 +120,25 @@ TEST_F(SceneFileTest, UnreadablePartsKeepTheirDefaultsAndTheRestIsTaken) {
 }
 
 }  // namespace
+
+TEST_F(SceneFileTest, TheWarningSaysEveryPartThatWasWrong) {
+    struct Case {
+        const char* json;
+        const char* why;
+    } cases[] = {
+        {R"({"enemy_bases_count": 0, "home_bases_count": "2", "waypoints": [[1, 2], [3], [true, 1]]})",
+         "enemy_bases_count is not a whole number from 1 to 1000; home_bases_count is not a whole number from 1 to "
+         "1000; waypoint 2 is not a pair of numbers; waypoint 3 is not a pair of numbers"},
+        {R"({"enemy_bases_count": 1001.0, "waypoints": 5})",
+         "enemy_bases_count is not a whole number from 1 to 1000; waypoints is not a list"},
+        {R"({"waypoints": [[1, 2, 3], [4, 5]]})", "waypoint 1 is not a pair of numbers"},
+    };
+    for (const Case& c : cases) {
+        write_text_file(file(), c.json);
+        world.scene_log.records.clear();
+        reread();
+        std::string warning =
+            "Could not read " + file().string() + " (" + c.why + "); using defaults, a copy is kept as scene.json.bad";
+        EXPECT_TRUE(world.scene_log.contains(warning)) << warning;
+    }
+}

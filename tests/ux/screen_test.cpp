@@ -18,6 +18,15 @@ TEST(Screen, WorldToScreenAndBack) {
     }
 }
 
+TEST(Screen, WorldPointsLandRelativeToTheMapCentre) {
+    RecordingCanvas canvas(1920, 1080);
+    Screen screen(canvas);
+    EXPECT_EQ(screen.world_to_screen({40, -7}, {40, -7}), (Vec2{1280, 540})) << "the centre at the view centre";
+    EXPECT_EQ(screen.world_to_screen({50, 3}, {40, -7}), (Vec2{1330, 490}));
+    screen.set_pixels_per_meter(2);
+    EXPECT_EQ(screen.world_to_screen({0, 0}, {100, 50}), (Vec2{1080, 640}));
+}
+
 TEST(Screen, ZoomBoundRefusesTwoTenthsAndBelow) {
     RecordingCanvas canvas;
     Screen screen(canvas);

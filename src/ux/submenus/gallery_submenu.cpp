@@ -1,22 +1,11 @@
 #include "ux/submenus/gallery_submenu.h"
 
-#include <cmath>
-
 #include "chassis/chassis.h"
 #include "game.h"
 #include "io/json_file.h"
 #include "ux/submenus/gallery_setters.h"
 #include "ux/texts.h"
 #include "ux/triggers/trigger.h"
-
-namespace {
-// A parameter as the gallery shows it: whole numbers without decimals.
-std::string number_text(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    return format_double(value);
-}
-}  // namespace
 
 GallerySubmenu::GallerySubmenu(Game& game, std::string name) : Submenu(game, std::move(name)) { _build_items(); }
 

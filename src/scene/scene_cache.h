@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ConnectableObject;
+class DamageableObject;
+class NearbyIndex;
+class Rover;
+class SceneObject;
+
+// The battlefield's speed-up lists: short lists and a spatial index that spare the scene's
+// questions a walk over every object ever placed. The scene tells it of launches and frames; it
+// knows what makes each list stale:
+// - the drones that may still be alive gain a launched drone and lose the dead once a frame;
+// - the own relays likewise;
+// - the visible objects are listed anew once a frame (and when the objects are first made);
+// - the nearby index and the seen drones made with it live only while the drivers act: a launch,
+//   the next frame or the end of the drivers' turn drops them.
+class SceneCache {
+public:
+    SceneCache();
+    ~SceneCache();
+    SceneCache(const SceneCache&) = delete;
+    SceneCache& operator=(const SceneCache&) = delete;
+
+    // A drone joined the object list.
+    void launched(Rover& rover);
+    // The fog-of-war step has set the visibility flags of `all` (the scene's objects in order):
+    // forgets the dead and the index, and lists the visible objects again.
+    void frame(const std::vector<SceneObject*>& all);
+    // Lists the visible objects of `all` again without a frame (after the terrain is made).
+    void list_visible(const std::vector<SceneObject*>& all);
+
+    // Builds the nearby index from the drones that may be alive and then `bases`, with the cells
+    // covering at most `reach` metres around the centre, and the lists of seen drones. False, and
+    // nothing done, when an index is already there.
+    bool open_nearby_index(const std::vector<DamageableObject*>& bases, double reach);
+    // Forgets the index and the lists made with it.
+    void close_nearby_index();
+
+    // Drones that were alive when last looked at: a superset of the live ones, in launch order.
+    const std::vector<Rover*>& maybe_alive() const { return maybe_alive_; }
+    // Own drones whose class has a relay range, dead ones included until the next frame.
+    const std::vector<ConnectableObject*>& relays() const { return relays_; }
+    // The objects whose visibility flag was set at the last frame, in the scene's order.
+    const std::vector<SceneObject*>& visible_objects() const { return visible_objects_; }
+    // The index while the drivers act, else null.
+    const NearbyIndex* nearby_index() const { return nearby_index_.get(); }
+    // Made with the index: the drones of maybe_alive() seen then, of the one side.
+    const std::vector<Rover*>& seen_rovers(bool enemy_side) const { return seen_rovers_[enemy_side]; }
+
+private:
+    std::vector<Rover*> maybe_alive_;
+    std::vector<ConnectableObject*> relays_;
+    std::vector<SceneObject*> visible_objects_;
+    std::unique_ptr<NearbyIndex> nearby_index_;
+    std::array<std::vector<Rover*>, 2> seen_rovers_;  // own ones first, enemy ones second
+};
