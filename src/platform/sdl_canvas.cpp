@@ -118,3 +118,10 @@ Color SdlCanvas::read_pixel(int x, int y) {
     if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return colors::transparent;
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
+
+std::vector<std::uint8_t> SdlCanvas::read_rgb() {
+    Size s = size();
+    std::vector<std::uint8_t> pixels(std::size_t(s.w) * std::size_t(s.h) * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), s.w * 3) != 0) return {};
+    return pixels;
+}

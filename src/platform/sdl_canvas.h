@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/font_set.h"
 #include "platform/sdl_handles.h"
@@ -31,6 +33,8 @@ public:
 
     // The colour of one pixel as drawn so far.
     Color read_pixel(int x, int y);
+    // Every pixel as drawn so far, row after row from the top, three bytes (red, green, blue) each.
+    std::vector<std::uint8_t> read_rgb();
     std::size_t cached_texts() const { return text_cache_.size(); }
     // The cache of text images is dropped whole once it holds more than this many.
     static constexpr std::size_t max_cached_texts = 2000;
