@@ -1,5 +1,6 @@
 #include "platform/sdl_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,12 +36,23 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
 
 Size SdlCanvas::size() const { return sdl_shapes::output_size(renderer_); }
 void SdlCanvas::fill(Color color) { sdl_shapes::fill(renderer_, color); }
-void SdlCanvas::line(Color color, Vec2 from, Vec2 to) { sdl_shapes::line(renderer_, color, from, to); }
+void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
+    count_shape(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y));
+    sdl_shapes::line(renderer_, color, from, to);
+}
 void SdlCanvas::circle(Color color, Vec2 centre, double radius, int width) {
+    count_shape(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
     sdl_shapes::circle(renderer_, color, centre, radius, width);
 }
 void SdlCanvas::rect(Color color, RectF r, int width, int corner_radius) {
+    count_shape(r.x, r.y, r.x + r.w, r.y + r.h);
     sdl_shapes::rect(renderer_, color, r, width, corner_radius);
+}
+
+void SdlCanvas::count_shape(double x0, double y0, double x1, double y1) {
+    ++counts_.shapes;
+    Size out = size();
+    if (!(x1 >= -1 && y1 >= -1 && x0 <= out.w && y0 <= out.h)) ++counts_.shapes_outside;
 }
 
 TTF_Font* SdlCanvas::font_or_warn(int index) {
@@ -64,6 +76,7 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
     TTF_Font* f = font_or_warn(font);
     if (!f) return nullptr;
+    ++counts_.text_renders;
     SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, std::string(text).c_str(), sdl_color(color)));
     if (!surface) return nullptr;
     RenderedText entry;
@@ -77,10 +90,17 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 }
 
 void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background, int font) {
-    if (text.empty() || !drawable_position(pos)) return;
+    if (text.empty()) return;
+    ++counts_.texts;
+    if (!drawable_position(pos)) {
+        ++counts_.texts_outside;
+        return;
+    }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
     SDL_Rect dst{int(std::lround(pos.x)), int(std::lround(pos.y)), image->w, image->h};
+    Size out = size();
+    if (dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= out.w || dst.y >= out.h) ++counts_.texts_outside;
     if (background) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, background->r, background->g, background->b, background->a);
@@ -103,6 +123,7 @@ std::unique_ptr<Image> SdlCanvas::new_image(int w, int h) { return std::make_uni
 void SdlCanvas::blit_rotated(const Image& image, double degrees, Vec2 centre) {
     const auto* sdl_image = dynamic_cast<const SdlImage*>(&image);
     if (!sdl_image) throw std::invalid_argument("blit_rotated needs an image made by this canvas");
+    ++counts_.images;
     if (!drawable_position(centre) || !std::isfinite(degrees)) return;
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer_, sdl_image->finished_surface()));
     if (!texture) return;

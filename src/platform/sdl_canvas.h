@@ -10,6 +10,16 @@
 #include "services.h"
 #include "ux/canvas.h"
 
+// What a canvas was asked to draw since its counts were last reset.
+struct DrawCounts {
+    long texts = 0;           // texts asked for (an empty one is no text)
+    long texts_outside = 0;   // of them, wholly outside the output
+    long text_renders = 0;    // texts rendered by SDL_ttf, the others came from the cache
+    long shapes = 0;          // lines, circles and rectangles
+    long shapes_outside = 0;  // of them, wholly outside the output
+    long images = 0;          // images copied
+};
+
 // The display's canvas on an SDL renderer: the window's, or an off-screen surface of its own
 // (pixel for pixel the same as the window's software renderer, and it needs no display).
 class SdlCanvas : public Canvas {
@@ -36,6 +46,8 @@ public:
     // Every pixel as drawn so far, row after row from the top, three bytes (red, green, blue) each.
     std::vector<std::uint8_t> read_rgb();
     std::size_t cached_texts() const { return text_cache_.size(); }
+    const DrawCounts& counts() const { return counts_; }
+    void reset_counts() { counts_ = {}; }
     // The cache of text images is dropped whole once it holds more than this many.
     static constexpr std::size_t max_cached_texts = 2000;
 
@@ -47,6 +59,8 @@ private:
     };
     TTF_Font* font_or_warn(int index);
     const RenderedText* rendered(std::string_view text, Color color, int font);
+    // Counts a shape, and whether its box [x0, x1] x [y0, y1] lies wholly outside the output.
+    void count_shape(double x0, double y0, double x1, double y1);
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -54,6 +68,7 @@ private:
     FontSet fonts_;
     Logger& log_;
     bool warned_no_font_ = false;
+    DrawCounts counts_;
     // Text images by font, colour and text; the textures die before the renderer.
     std::unordered_map<std::string, RenderedText> text_cache_;
 };
