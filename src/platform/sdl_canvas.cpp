@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/sdl_image.h"
-#include "platform/sdl_shapes.h"
 
 namespace {
 
@@ -18,11 +18,26 @@ bool drawable_position(Vec2 p) {
 
 SDL_Color sdl_color(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// What an image costs the cache beyond its pixels: the surface, the node, the key.
+constexpr std::size_t image_overhead = 256;
+
+// The surface a software renderer draws on, where texts can be copied straight; nullptr for
+// another kind of renderer.
+SDL_Surface* software_target(SDL_Renderer* renderer, SDL_Surface* own_surface) {
+    if (own_surface) return own_surface;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontSet fonts, Logger& log)
     : renderer_(renderer), fonts_(std::move(fonts)), log_(log) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    out_ = sdl_shapes::output_size(renderer_);
+    target_ = software_target(renderer_, own_surface_.get());
 }
 
 SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::move(fonts)), log_(log) {
@@ -32,31 +47,57 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
     if (!own_renderer_) throw std::runtime_error(std::string("cannot draw on a surface: ") + SDL_GetError());
     renderer_ = own_renderer_.get();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    out_ = sdl_shapes::output_size(renderer_);
+    target_ = software_target(renderer_, own_surface_.get());
 }
 
-Size SdlCanvas::size() const { return sdl_shapes::output_size(renderer_); }
-void SdlCanvas::fill(Color color) { sdl_shapes::fill(renderer_, color); }
-void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
-    count_shape(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y));
-    sdl_shapes::line(renderer_, color, from, to);
-}
-void SdlCanvas::circle(Color color, Vec2 centre, double radius, int width) {
-    count_shape(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
-    sdl_shapes::circle(renderer_, color, centre, radius, width);
-}
-void SdlCanvas::rect(Color color, RectF r, int width, int corner_radius) {
-    count_shape(r.x, r.y, r.x + r.w, r.y + r.h);
-    sdl_shapes::rect(renderer_, color, r, width, corner_radius);
+Size SdlCanvas::size() const { return out_; }
+
+void SdlCanvas::fill(Color color) {
+    flush();
+    out_ = sdl_shapes::output_size(renderer_);
+    target_ = software_target(renderer_, own_surface_.get());
+    sdl_shapes::fill(renderer_, color);
 }
 
-void SdlCanvas::count_shape(double x0, double y0, double x1, double y1) {
+void SdlCanvas::flush() { discs_.draw(renderer_); }
+
+bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
     ++counts_.shapes;
-    Size out = size();
-    if (!(x1 >= -1 && y1 >= -1 && x0 <= out.w && y0 <= out.h)) ++counts_.shapes_outside;
+    // Written so that a box with a NaN counts as outside: nothing of it could be drawn.
+    if (x1 >= -1 && y1 >= -1 && x0 <= out_.w && y0 <= out_.h) return false;
+    ++counts_.shapes_outside;
+    return true;
+}
+
+void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
+    if (outside(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y))) return;
+    flush();
+    sdl_shapes::line(renderer_, out_, color, from, to);
+}
+
+void SdlCanvas::circle(Color color, Vec2 centre, double radius, int width) {
+    if (outside(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius)) return;
+    if (!discs_.takes(color, radius, width)) flush();
+    if (discs_.takes(color, radius, width)) {
+        discs_.add(out_, color, centre, radius, width);
+        return;
+    }
+    sdl_shapes::circle(renderer_, out_, color, centre, radius, width);
+}
+
+void SdlCanvas::rect(Color color, RectF r, int width, int corner_radius) {
+    if (outside(r.x, r.y, r.x + r.w, r.y + r.h)) return;
+    flush();
+    sdl_shapes::rect(renderer_, out_, color, r, width, corner_radius);
+}
+
+void SdlCanvas::check_font_index(int index) const {
+    if (index < 0 || index >= font_count) throw std::out_of_range("no font number " + std::to_string(index));
 }
 
 TTF_Font* SdlCanvas::font_or_warn(int index) {
-    if (index < 0 || index >= font_count) throw std::out_of_range("no font number " + std::to_string(index));
+    check_font_index(index);
     TTF_Font* font = fonts_.font(index);
     if (!font && !warned_no_font_) {
         warned_no_font_ = true;
@@ -67,46 +108,93 @@ TTF_Font* SdlCanvas::font_or_warn(int index) {
 
 // The image of a text, rendered once and then taken from the cache.
 const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color color, int font) {
-    std::string key;
-    key.reserve(text.size() + 5);
-    key += char(font);
-    key += {char(color.r), char(color.g), char(color.b), char(color.a)};
-    key += text;
-    if (auto it = text_cache_.find(key); it != text_cache_.end()) return &it->second;
+    key_.clear();
+    key_ += char(font);
+    key_ += {char(color.r), char(color.g), char(color.b), char(color.a)};
+    key_ += text;
+    if (RenderedText* cached = text_cache_.find(key_)) return cached;
 
     TTF_Font* f = font_or_warn(font);
     if (!f) return nullptr;
     ++counts_.text_renders;
-    SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, std::string(text).c_str(), sdl_color(color)));
-    if (!surface) return nullptr;
-    RenderedText entry;
-    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-    if (!entry.texture) return nullptr;
-    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-    entry.w = surface->w;
-    entry.h = surface->h;
-    if (text_cache_.size() >= max_cached_texts) text_cache_.clear();
-    return &text_cache_.emplace(std::move(key), std::move(entry)).first->second;
+    SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, key_.c_str() + 5, sdl_color(color)));
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    std::size_t cost = std::size_t(surface->pitch) * std::size_t(surface->h) + image_overhead;
+    return &text_cache_.insert(key_, RenderedText{std::move(surface)}, cost);
+}
+
+// The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,
+// which holds the pixels of the image it was made from: the same copy from the stamp gives the
+// same pixels.
+void SdlCanvas::copy_text(SDL_Surface* image, int x, int y) {
+    SDL_Rect src{0, 0, image->w, image->h};
+    SDL_Rect dst{x, y, image->w, image->h};
+    if (!target_) {
+        // Another kind of renderer: through a texture made for this copy alone.
+        SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer_, image));
+        if (!texture) return;
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer_, texture.get(), nullptr, &dst);
+        return;
+    }
+    if (!stamp_ || stamp_->w < image->w || stamp_->h < image->h) {
+        int w = std::max(image->w, stamp_ ? stamp_->w : 256), h = std::max(image->h, stamp_ ? stamp_->h : 32);
+        stamp_.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!stamp_) return;
+        SDL_SetSurfaceBlendMode(stamp_.get(), SDL_BLENDMODE_BLEND);
+    }
+    const auto* from = static_cast<const Uint8*>(image->pixels);
+    auto* to = static_cast<Uint8*>(stamp_->pixels);
+    for (int row = 0; row < image->h; ++row)
+        std::memcpy(to + std::size_t(row) * std::size_t(stamp_->pitch),
+                    from + std::size_t(row) * std::size_t(image->pitch), std::size_t(image->w) * 4);
+    SDL_RenderFlush(renderer_);
+    SDL_BlitSurface(stamp_.get(), &src, target_, &dst);
+}
+
+Size SdlCanvas::measured(std::string_view text, int font) {
+    key_.clear();
+    key_ += char(font);
+    key_ += text;
+    if (Size* known = text_sizes_.find(key_)) return *known;
+    TTF_Font* f = font_or_warn(font);
+    if (!f) return {};
+    Size s;
+    if (TTF_SizeUTF8(f, key_.c_str() + 1, &s.w, &s.h) != 0) s = {};
+    return text_sizes_.insert(key_, s, 1);
 }
 
 void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional<Color> background, int font) {
     if (text.empty()) return;
+    check_font_index(font);
     ++counts_.texts;
-    if (!drawable_position(pos)) {
+    bool off = !drawable_position(pos);
+    int x = 0, y = 0;
+    if (!off) {
+        x = int(std::lround(pos.x));
+        y = int(std::lround(pos.y));
+        // A text grows to the right and downwards from its corner: only one that starts left of or
+        // above the output needs its size to tell.
+        off = x >= out_.w || y >= out_.h;
+        if (!off && (x < 0 || y < 0)) {
+            Size s = measured(text, font);
+            off = x + s.w <= 0 || y + s.h <= 0;
+        }
+    }
+    if (off) {
         ++counts_.texts_outside;
         return;
     }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
-    SDL_Rect dst{int(std::lround(pos.x)), int(std::lround(pos.y)), image->w, image->h};
-    Size out = size();
-    if (dst.x + dst.w <= 0 || dst.y + dst.h <= 0 || dst.x >= out.w || dst.y >= out.h) ++counts_.texts_outside;
+    flush();
     if (background) {
+        SDL_Rect box{x, y, image->surface->w, image->surface->h};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, background->r, background->g, background->b, background->a);
-        SDL_RenderFillRect(renderer_, &dst);
+        SDL_RenderFillRect(renderer_, &box);
     }
-    SDL_RenderCopy(renderer_, image->texture.get(), nullptr, &dst);
+    copy_text(image->surface.get(), x, y);
 }
 
 Size SdlCanvas::text_size(std::string_view text, int font) {
@@ -125,6 +213,7 @@ void SdlCanvas::blit_rotated(const Image& image, double degrees, Vec2 centre) {
     if (!sdl_image) throw std::invalid_argument("blit_rotated needs an image made by this canvas");
     ++counts_.images;
     if (!drawable_position(centre) || !std::isfinite(degrees)) return;
+    flush();
     SdlTexturePtr texture(SDL_CreateTextureFromSurface(renderer_, sdl_image->finished_surface()));
     if (!texture) return;
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
@@ -134,6 +223,7 @@ void SdlCanvas::blit_rotated(const Image& image, double degrees, Vec2 centre) {
 }
 
 Color SdlCanvas::read_pixel(int x, int y) {
+    flush();
     Uint8 rgba[4] = {0, 0, 0, 0};
     SDL_Rect r{x, y, 1, 1};
     if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return colors::transparent;
@@ -141,6 +231,7 @@ Color SdlCanvas::read_pixel(int x, int y) {
 }
 
 std::vector<std::uint8_t> SdlCanvas::read_rgb() {
+    flush();
     Size s = size();
     std::vector<std::uint8_t> pixels(std::size_t(s.w) * std::size_t(s.h) * 3);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, pixels.data(), s.w * 3) != 0) return {};

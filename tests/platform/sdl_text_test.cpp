@@ -108,12 +108,13 @@ TEST_F(TextTest, WithoutAFontTextIsSkippedWithOneWarning) {
     EXPECT_EQ(log.records.size(), 1u);
 }
 
-TEST_F(TextTest, TextCacheStaysBounded) {
+TEST_F(TextTest, TextCacheStaysWithinItsBudget) {
     SdlCanvas canvas(100, 40, FontSet::open_first({fallback_font()}, log), log);
-    for (std::size_t i = 0; i < SdlCanvas::max_cached_texts + 50; ++i)
-        canvas.text(std::to_string(i), {0, 0}, colors::white, std::nullopt, 2);
-    EXPECT_LE(canvas.cached_texts(), SdlCanvas::max_cached_texts);
-    EXPECT_GT(canvas.cached_texts(), 0u);
+    const std::size_t budget = 100000;
+    canvas.set_text_cache_budget(budget);
+    for (int i = 0; i < 2000; ++i) canvas.text(std::to_string(i), {0, 0}, colors::white, std::nullopt, 2);
+    EXPECT_LE(canvas.cached_text_bytes(), budget);
+    EXPECT_GT(canvas.cached_texts(), 10u);
     // The same text in another colour is another image.
     canvas.fill(colors::black);
     canvas.text("8", {0, 0}, colors::red, std::nullopt, 0);
