@@ -37,7 +37,8 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontSet fonts, Logger& log)
     : renderer_(renderer), fonts_(std::move(fonts)), log_(log) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
-    target_ = software_target(renderer_, own_surface_.get());
+    blends_like_sdl_ = TextImage::blends_like_sdl();
+    find_target();
 }
 
 SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::move(fonts)), log_(log) {
@@ -48,15 +49,21 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
     renderer_ = own_renderer_.get();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
-    target_ = software_target(renderer_, own_surface_.get());
+    blends_like_sdl_ = TextImage::blends_like_sdl();
+    find_target();
 }
 
 Size SdlCanvas::size() const { return out_; }
 
+void SdlCanvas::find_target() {
+    target_ = software_target(renderer_, own_surface_.get());
+    direct_text_ = blends_like_sdl_ && target_ && target_->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
 void SdlCanvas::fill(Color color) {
     flush();
     out_ = sdl_shapes::output_size(renderer_);
-    target_ = software_target(renderer_, own_surface_.get());
+    find_target();
     sdl_shapes::fill(renderer_, color);
 }
 
@@ -119,14 +126,38 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
     ++counts_.text_renders;
     SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, key_.c_str() + 5, sdl_color(color)));
     if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    std::size_t cost = std::size_t(surface->pitch) * std::size_t(surface->h) + image_overhead;
-    return &text_cache_.insert(key_, RenderedText{std::move(surface)}, cost);
+    RenderedText entry;
+    entry.w = surface->w;
+    entry.h = surface->h;
+    std::size_t cost = image_overhead;
+    if (direct_text_) {
+        entry.runs.emplace(surface.get());
+        cost += entry.runs->bytes();
+    } else {
+        cost += std::size_t(surface->pitch) * std::size_t(surface->h);
+        entry.surface = std::move(surface);
+    }
+    return &text_cache_.insert(key_, std::move(entry), cost);
+}
+
+void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
+    if (text.runs && direct_text_) {
+        SDL_RenderFlush(renderer_);
+        if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
+        text.runs->blend_onto(target_, x, y);
+        if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+    } else if (text.surface) {
+        copy_surface(text.surface.get(), x, y);
+    } else if (text.runs) {
+        SdlSurfacePtr surface(text.runs->to_surface());
+        if (surface) copy_surface(surface.get(), x, y);
+    }
 }
 
 // The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,
 // which holds the pixels of the image it was made from: the same copy from the stamp gives the
 // same pixels.
-void SdlCanvas::copy_text(SDL_Surface* image, int x, int y) {
+void SdlCanvas::copy_surface(SDL_Surface* image, int x, int y) {
     SDL_Rect src{0, 0, image->w, image->h};
     SDL_Rect dst{x, y, image->w, image->h};
     if (!target_) {
@@ -189,12 +220,12 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
     if (!image) return;
     flush();
     if (background) {
-        SDL_Rect box{x, y, image->surface->w, image->surface->h};
+        SDL_Rect box{x, y, image->w, image->h};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, background->r, background->g, background->b, background->a);
         SDL_RenderFillRect(renderer_, &box);
     }
-    copy_text(image->surface.get(), x, y);
+    copy_text(*image, x, y);
 }
 
 Size SdlCanvas::text_size(std::string_view text, int font) {

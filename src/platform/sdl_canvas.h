@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/lru_cache.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_shapes.h"
+#include "platform/text_image.h"
 #include "services.h"
 #include "ux/canvas.h"
 
@@ -68,9 +70,13 @@ public:
     void reset_counts() { counts_ = {}; }
 
 private:
-    // The image SDL_ttf made of a text (ARGB), kept as it came.
+    // A text's image: as runs blended straight onto an XRGB8888 output, else the ARGB surface
+    // SDL_ttf made.
     struct RenderedText {
+        std::optional<TextImage> runs;
         SdlSurfacePtr surface;
+        int w = 0;
+        int h = 0;
     };
     TTF_Font* font_or_warn(int index);
     const RenderedText* rendered(std::string_view text, Color color, int font);
@@ -79,8 +85,11 @@ private:
     // Counts a shape; true when its box [x0, x1] x [y0, y1] lies wholly outside the output.
     bool outside(double x0, double y0, double x1, double y1);
     void check_font_index(int index) const;
+    // Reads which surface the renderer draws on and whether texts can be blended onto it.
+    void find_target();
     // Copies a text image onto the output at (x, y), blended by its transparency.
-    void copy_text(SDL_Surface* image, int x, int y);
+    void copy_text(const RenderedText& text, int x, int y);
+    void copy_surface(SDL_Surface* image, int x, int y);
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -89,6 +98,9 @@ private:
     // The surface the software renderer draws on (the window's or our own), read again at each
     // fill; nullptr for another kind of renderer.
     SDL_Surface* target_ = nullptr;
+    // Whether text runs can be blended straight onto the target (XRGB8888, and SDL blends as we do).
+    bool blends_like_sdl_ = false;
+    bool direct_text_ = false;
     // Every text image is copied onto the output through this one surface: SDL remembers each
     // surface ever copied onto another in a list that it searches whenever one of them is freed,
     // so copying thousands of cached images directly would make dropping one slow.
