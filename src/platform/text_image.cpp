@@ -9,15 +9,17 @@ namespace {
 // SDL 2's blitter for a pixel with alpha onto one without: a transparent pixel leaves the target,
 // an opaque one replaces its colour, anything between mixes each channel as
 // (source * alpha >> 8) + (target * (255 - alpha) >> 8). The target's top byte is left alone.
+// Red and blue are mixed in one multiplication and green in another; no channel spills into the
+// next, as each product stays below 2^16 and the sum of the two halves below 256.
 inline std::uint32_t blend(std::uint32_t s, std::uint32_t d) {
-    std::uint32_t a = s >> 24;
-    if (a == 255) return (s & 0x00ffffffu) | (d & 0xff000000u);
-    std::uint32_t out = d & 0xff000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        std::uint32_t sc = (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
-        out |= (((sc * a) >> 8) + ((dc * (255 - a)) >> 8)) << shift;
-    }
-    return out;
+    const std::uint32_t a = s >> 24, ia = 255 - a;
+    const std::uint32_t rb =
+        ((((s & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu) + ((((d & 0x00ff00ffu) * ia) >> 8) & 0x00ff00ffu);
+    const std::uint32_t g =
+        ((((s & 0x0000ff00u) * a) >> 8) & 0x0000ff00u) + ((((d & 0x0000ff00u) * ia) >> 8) & 0x0000ff00u);
+    const std::uint32_t mixed = rb | g | (d & 0xff000000u);
+    const std::uint32_t opaque = (s & 0x00ffffffu) | (d & 0xff000000u);
+    return a == 255 ? opaque : a == 0 ? d : mixed;
 }
 
 }  // namespace
@@ -26,15 +28,27 @@ TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
     for (int y = 0; y < h_; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
                                                                  std::size_t(y) * std::size_t(argb->pitch));
-        for (int x = 0; x < w_;) {
-            if ((row[x] >> 24) == 0) {
-                ++x;
-                continue;
+        // A run holds the pixels from one visible pixel to another, taking in gaps narrower than
+        // `max_gap` (blended, a transparent pixel leaves the target as it was): fewer, longer runs
+        // copy faster than one per stroke.
+        constexpr int max_gap = 8;
+        int x = 0;
+        while (x < w_) {
+            while (x < w_ && (row[x] >> 24) == 0) ++x;
+            if (x == w_) break;
+            int start = x, end = x;  // end: one past the last visible pixel so far
+            while (x < w_) {
+                if ((row[x] >> 24) != 0) {
+                    end = ++x;
+                } else if (x - end + 1 >= max_gap) {
+                    break;
+                } else {
+                    ++x;
+                }
             }
-            Run run{y, x, 0, std::uint32_t(pixels_.size())};
-            while (x < w_ && (row[x] >> 24) != 0) pixels_.push_back(row[x++]);
-            run.n = x - run.x;
-            runs_.push_back(run);
+            runs_.push_back({y, start, end - start, std::uint32_t(pixels_.size())});
+            pixels_.insert(pixels_.end(), row + start, row + end);
+            x = end;
         }
     }
     runs_.shrink_to_fit();
@@ -45,6 +59,14 @@ std::size_t TextImage::bytes() const { return runs_.size() * sizeof(Run) + pixel
 
 void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
     auto* base = static_cast<std::uint8_t*>(target->pixels);
+    // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
+    // them first lets the memory fetch them side by side instead of one after the other.
+    for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
+        const std::uint8_t* line = base + std::size_t(y + row) * std::size_t(target->pitch);
+        int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
+        for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
+        __builtin_prefetch(line + std::size_t(right) * 4, 1);
+    }
     for (const Run& run : runs_) {
         int ty = y + run.y;
         if (ty < 0 || ty >= target->h) continue;
