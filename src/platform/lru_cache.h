@@ -1,15 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
-// Values by text key within a budget of cost (bytes of pixels, or one per entry): when a new
-// value would go over it, the values used longest ago leave first, one by one, so what every frame
-// draws stays while what passed by once makes room.
+// Values by text key within a budget of cost (bytes of pixels, or one per entry). When a new value
+// would go over it, the values used longest ago leave, a quarter of the budget's worth at a time,
+// so what every frame draws stays while what passed by once makes room; nothing is dropped all at
+// once. A hit only stamps the value with the time of use, which keeps it cheap.
 template <class Value>
 class LruCache {
 public:
@@ -19,53 +23,63 @@ public:
 
     // The value of the key, now the most recently used one; nullptr when it is not kept.
     Value* find(std::string_view key) {
-        auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        if (it->second != order_.begin()) order_.splice(order_.begin(), order_, it->second);
-        return &it->second->value;
+        auto it = map_.find(key);
+        if (it == map_.end()) return nullptr;
+        it->second.used = ++clock_;
+        return &it->second.value;
     }
 
     // Keeps the value under a key that is not kept yet, and answers it. Older values leave until
     // the new one fits; a value dearer than the whole budget is still kept, alone.
     Value& insert(std::string key, Value value, std::size_t cost) {
-        while (!order_.empty() && cost_ + cost > budget_) evict_oldest();
-        order_.push_front(Node{std::move(key), std::move(value), cost});
-        index_.emplace(std::string_view(order_.front().key), order_.begin());
-        cost_ += cost;
-        return order_.front().value;
+        if (cost_ + cost > budget_) shrink_to(budget_ - std::min(budget_, budget_ / 4 + cost));
+        auto [it, added] = map_.try_emplace(std::move(key), Node{std::move(value), cost, ++clock_});
+        if (added) cost_ += cost;
+        return it->second.value;
     }
 
     // Makes the budget smaller or larger, dropping the oldest values that no longer fit.
     void set_budget(std::size_t budget) {
         budget_ = budget;
-        while (!order_.empty() && cost_ > budget_) evict_oldest();
+        if (cost_ > budget_) shrink_to(budget_);
     }
 
     void clear() {
-        index_.clear();
-        order_.clear();
+        map_.clear();
         cost_ = 0;
     }
 
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return map_.size(); }
     std::size_t cost() const { return cost_; }
     std::size_t budget() const { return budget_; }
 
 private:
     struct Node {
-        std::string key;  // the index holds views of it: a list node never moves
         Value value;
         std::size_t cost;
+        std::uint64_t used;  // the time of the last use, counted in uses
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    void evict_oldest() {
-        index_.erase(std::string_view(order_.back().key));
-        cost_ -= order_.back().cost;
-        order_.pop_back();
+    // Drops the values used longest ago until the rest cost at most `target`.
+    void shrink_to(std::size_t target) {
+        std::vector<std::pair<std::uint64_t, typename Map::iterator>> by_age;
+        by_age.reserve(map_.size());
+        for (auto it = map_.begin(); it != map_.end(); ++it) by_age.push_back({it->second.used, it});
+        std::sort(by_age.begin(), by_age.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [used, it] : by_age) {
+            if (cost_ <= target) break;
+            cost_ -= it->second.cost;
+            map_.erase(it);
+        }
     }
 
+    using Map = std::unordered_map<std::string, Node, Hash, std::equal_to<>>;
     std::size_t budget_;
     std::size_t cost_ = 0;
-    std::list<Node> order_;  // most recently used first
-    std::unordered_map<std::string_view, typename std::list<Node>::iterator> index_;
+    std::uint64_t clock_ = 0;
+    Map map_;
 };
