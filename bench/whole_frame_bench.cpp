@@ -121,6 +121,8 @@ void run_drawn_frames(benchmark::State& state, int drones, double zoom) {
     state.counters["shapes"] = double(c.shapes) / n;
     state.counters["shapes_outside"] = double(c.shapes_outside) / n;
     state.counters["images"] = double(c.images) / n;
+    state.counters["cached_texts"] = double(battle.window.canvas_.cached_texts());
+    state.counters["cached_mb"] = double(battle.window.canvas_.cached_text_bytes()) / (1 << 20);
     state.counters["alive_end"] = double(battle.world.scene->alive_rovers().size());
 }
 

@@ -72,9 +72,10 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
         if (ty < 0 || ty >= target->h) continue;
         int from = std::max(0, -(x + run.x)), to = std::min(run.n, target->w - (x + run.x));
         if (from >= to) continue;
-        auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(ty) * std::size_t(target->pitch)) + x + run.x;
-        const std::uint32_t* in = pixels_.data() + run.first;
-        for (int i = from; i < to; ++i) out[i] = blend(in[i], out[i]);
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(base + std::size_t(ty) * std::size_t(target->pitch)) + (x + run.x + from);
+        const std::uint32_t* in = pixels_.data() + run.first + from;
+        for (int i = 0, n = to - from; i < n; ++i) out[i] = blend(in[i], out[i]);
     }
 }
 
