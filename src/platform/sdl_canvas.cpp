@@ -85,11 +85,15 @@ void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
 
 void SdlCanvas::circle(Color color, Vec2 centre, double radius, int width) {
     if (outside(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius)) return;
-    if (!discs_.takes(color, radius, width)) flush();
-    if (discs_.takes(color, radius, width)) {
+    if (!discs_.takes(color, radius, width)) {
+        flush();
+    } else if (radius >= min_gathered_radius) {
         discs_.add(out_, color, centre, radius, width);
         return;
     }
+    // Small discs rarely overlap much: gathering them costs more than it saves. One of the colour
+    // of the discs gathered can be drawn before them, as opaque discs of one colour give the same
+    // pixels in any order.
     sdl_shapes::circle(renderer_, out_, color, centre, radius, width);
 }
 

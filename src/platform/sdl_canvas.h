@@ -66,6 +66,9 @@ public:
     // Sizes of texts measured but not drawn (those partly left of or above the output).
     static constexpr std::size_t max_measured_texts = 100000;
 
+    // Opaque discs at least this large (in pixels) are gathered; smaller ones are drawn at once.
+    static constexpr double min_gathered_radius = 64;
+
     const DrawCounts& counts() const { return counts_; }
     void reset_counts() { counts_ = {}; }
 

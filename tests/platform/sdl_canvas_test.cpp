@@ -165,11 +165,13 @@ TEST_F(CanvasTest, GatheredDiscsGiveThePictureOfDrawingThemOneByOne) {
         int width;
     };
     const Color grey{15, 15, 15};
-    const Disc discs[] = {{grey, {30, 30}, 25, 0},  {grey, {50, 40}, 30, 0},
-                          {grey, {-20, 50}, 45, 0}, {{200, 0, 0}, {40, 40}, 6, 0},
-                          {grey, {60, 60}, 12, 0},  {grey, {70, 20}, 8, 30},
-                          {grey, {80, 80}, 30, 2},  {{0, 90, 0, 128}, {50, 50}, 20, 0},
-                          {grey, {10, 90}, 9.6, 0}, {grey, {-1e4, 50}, 1e4 + 20, 0}};
+    // Large discs are gathered, a small one of their colour is drawn at once, other colours, a ring,
+    // a see-through disc and a line end the gathering.
+    const Disc discs[] = {{grey, {30, 30}, 70, 0},   {grey, {150, 40}, 80, 0},
+                          {grey, {-20, 130}, 90, 0}, {{200, 0, 0}, {40, 40}, 6, 0},
+                          {grey, {60, 60}, 12, 0},   {grey, {70, 20}, 8, 30},
+                          {grey, {80, 80}, 30, 2},   {{0, 90, 0, 128}, {50, 50}, 20, 0},
+                          {grey, {10, 90}, 9.6, 0},  {grey, {-1e4, 50}, 1e4 + 20, 0}};
     for (const Disc& d : discs) {
         canvas.circle(d.color, d.centre, d.radius, d.width);
         image->circle(d.color, d.centre, d.radius, d.width);
