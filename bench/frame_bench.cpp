@@ -58,7 +58,6 @@ struct SimulatedBattle : CrowdedBattle {
         static duration now() { return duration(1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC); }
     };
     CpuClock::duration visibility{}, drawing{}, updates{}, drivers{};
-    TestWorld world;
     DrawEntries entries;
 };
 
