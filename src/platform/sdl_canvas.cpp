@@ -187,6 +187,18 @@ void SdlCanvas::copy_surface(SDL_Surface* image, int x, int y) {
     SDL_BlitSurface(stamp_.get(), &src, target_, &dst);
 }
 
+// Every glyph of a monospaced font advances by one cell (a wide one by two, and it takes at least
+// three bytes of UTF-8), and none reaches more than a line beyond its cell or below its line: a
+// text that starts further left or higher than that bound cannot reach the output.
+bool SdlCanvas::far_left_or_above(std::string_view text, int font, int x, int y) {
+    TTF_Font* f = fonts_.font(font);
+    if (!f) return false;
+    int advance = 0;
+    if (TTF_GlyphMetrics32(f, 'M', nullptr, nullptr, nullptr, nullptr, &advance) != 0) return false;
+    const long line = TTF_FontLineSkip(f) + TTF_FontHeight(f);
+    return long(x) + long(text.size()) * advance + line <= 0 || long(y) + 2 * line <= 0;
+}
+
 Size SdlCanvas::measured(std::string_view text, int font) {
     key_.clear();
     key_ += char(font);
@@ -211,6 +223,7 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
         // A text grows to the right and downwards from its corner: only one that starts left of or
         // above the output needs its size to tell.
         off = x >= out_.w || y >= out_.h;
+        if (!off && (x < 0 || y < 0)) off = far_left_or_above(text, font, x, y);
         if (!off && (x < 0 || y < 0)) {
             Size s = measured(text, font);
             off = x + s.w <= 0 || y + s.h <= 0;

@@ -83,6 +83,8 @@ private:
     };
     TTF_Font* font_or_warn(int index);
     const RenderedText* rendered(std::string_view text, Color color, int font);
+    // True when the text, started at (x, y), surely ends left of or above the output.
+    bool far_left_or_above(std::string_view text, int font, int x, int y);
     // The size of the text's image, measured without rendering it; {0, 0} without a font.
     Size measured(std::string_view text, int font);
     // Counts a shape; true when its box [x0, x1] x [y0, y1] lies wholly outside the output.

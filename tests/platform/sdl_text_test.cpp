@@ -160,10 +160,11 @@ TEST_F(TextTest, TextsAcrossTheEdgesAreCutAndThoseOutsideSkipped) {
         EXPECT_TRUE(is_black(cut.read_pixel(s.w + dx + 1, 5)));
     }
     cut.reset_counts();
-    for (Vec2 p : {Vec2{-double(s.w), 10}, Vec2{10, -double(s.h)}, Vec2{300, 10}, Vec2{10, 60}, Vec2{-1e9, 5}})
+    for (Vec2 p : {Vec2{-double(s.w), 10}, Vec2{10, -double(s.h)}, Vec2{300, 10}, Vec2{10, 60}, Vec2{-1e9, 5},
+                   Vec2{-5000, 5}, Vec2{5, -5000}})
         cut.text("not seen " + std::to_string(p.x), p, colors::white, colors::blue, 2);
-    EXPECT_EQ(cut.counts().texts, 5);
-    EXPECT_EQ(cut.counts().texts_outside, 5);
+    EXPECT_EQ(cut.counts().texts, 7);
+    EXPECT_EQ(cut.counts().texts_outside, 7);
     EXPECT_EQ(cut.counts().text_renders, 0);
 }
 
