@@ -17,50 +17,15 @@
 #include "modes/mode.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
-#include "support/drones.h"
-#include "support/world.h"
+#include "support/crowded_battle.h"
 
 namespace {
 
 constexpr double DT = 0.04;
 
-// A seeded battlefield with `drones` drones of which `alive` still fight, half of them the player's.
-struct CrowdedBattle {
-    CrowdedBattle(int drones, int alive) : world(1234, false) {
-        Scene& scene = *world.scene;
-        scene.home_bases_count = 1;
-        scene.enemy_bases_count = 30;
-        world.game.start();
-        const BuiltinClasses& c = world.game.own_drone_set.builtins;
-        const DroneClassPtr own[] = {c.TrackedRover, c.FastTrackedRover, c.HeavyTrackedRover, c.ObserverRover,
-                                     c.RunnerRover};
-        const DroneClassPtr enemy[] = {c.DroneViper, c.DroneViper, c.DronePiggy, c.DroneTango};
-        RandomSource& random = world.random;
-        // The living ones are spread evenly through the list, as launches and losses interleave.
-        int every = std::max(1, drones / std::max(1, alive));
-        bool transponder_placed = false;
-        for (int i = 0; i < drones; ++i) {
-            bool lives = i % every == 0 && i / every < alive;
-            bool is_enemy = lives ? (i / every) % 2 == 1 : i % 2 == 1;
-            double r = random.uniform_int(0, 900);
-            double a = random.uniform_int(0, 359) * std::numbers::pi / 180;
-            // One live transponder relays for the player, as the launch rule allows.
-            DroneClassPtr cls = is_enemy ? enemy[random.uniform_int(0, 3)] : own[random.uniform_int(0, 4)];
-            if (!is_enemy && lives && !transponder_placed) {
-                cls = c.TransponderRover;
-                transponder_placed = true;
-            }
-            Rover& rover =
-                place_drone(world, cls, r * std::sin(a), r * std::cos(a), random.uniform_int(0, 359), is_enemy);
-            if (lives) {
-                rover.driver.set_mode(cls->strategy_after_spawn());
-            } else {
-                rover.damage = rover.max_damage() + 1;
-            }
-        }
-        // Everything the player's side has found stays found: every enemy base has been seen.
-        for (auto& base : scene.enemy_bases) base->set_visible(true);
-    }
+// The crowded battlefield, one simulated frame after another.
+struct SimulatedBattle : CrowdedBattle {
+    using CrowdedBattle::CrowdedBattle;
 
     // One frame of the main loop without the display and the keys; the processor time of each phase is
     // added up (the machine may be shared, so wall time says less).
@@ -93,13 +58,12 @@ struct CrowdedBattle {
         static duration now() { return duration(1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC); }
     };
     CpuClock::duration visibility{}, drawing{}, updates{}, drivers{};
-    TestWorld world;
     DrawEntries entries;
 };
 
 // Runs frames of a battle with `drones` drones of which `alive` fight and reports the phases.
 void run_frames(benchmark::State& state, int drones, int alive) {
-    CrowdedBattle battle(drones, alive);
+    SimulatedBattle battle(drones, alive);
     battle.frame();  // the wrecks drop their strategies once
     battle.visibility = battle.drawing = battle.updates = battle.drivers = {};
     const auto alive_at_start = battle.world.scene->alive_rovers().size();
@@ -107,7 +71,7 @@ void run_frames(benchmark::State& state, int drones, int alive) {
         battle.frame();
         benchmark::DoNotOptimize(battle.entries.data());
     }
-    auto per_frame_ms = [&](CrowdedBattle::CpuClock::duration d) {
+    auto per_frame_ms = [&](SimulatedBattle::CpuClock::duration d) {
         return d.count() / static_cast<double>(state.iterations());
     };
     state.counters["objects"] = static_cast<double>(battle.world.scene->get_all_objects().size());

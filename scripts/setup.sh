@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-gfx-dev
-    nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev libfontconfig-dev fonts-dejavu-core
+    nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev libfontconfig-dev zlib1g-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool imagemagick x11-utils python3
     "$@"

@@ -14,12 +14,12 @@ SdlImage::SdlImage(int w, int h) : size_{w, h} {
 }
 
 void SdlImage::fill(Color color) { sdl_shapes::fill(renderer_.get(), color); }
-void SdlImage::line(Color color, Vec2 from, Vec2 to) { sdl_shapes::line(renderer_.get(), color, from, to); }
+void SdlImage::line(Color color, Vec2 from, Vec2 to) { sdl_shapes::line(renderer_.get(), size_, color, from, to); }
 void SdlImage::circle(Color color, Vec2 centre, double radius, int width) {
-    sdl_shapes::circle(renderer_.get(), color, centre, radius, width);
+    sdl_shapes::circle(renderer_.get(), size_, color, centre, radius, width);
 }
 void SdlImage::rect(Color color, RectF r, int width, int corner_radius) {
-    sdl_shapes::rect(renderer_.get(), color, r, width, corner_radius);
+    sdl_shapes::rect(renderer_.get(), size_, color, r, width, corner_radius);
 }
 
 SDL_Surface* SdlImage::finished_surface() const {

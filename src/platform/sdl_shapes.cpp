@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace sdl_shapes {
@@ -110,25 +111,26 @@ void fill(SDL_Renderer* renderer, Color c) {
     SDL_RenderClear(renderer);
 }
 
-void line(SDL_Renderer* renderer, Color color, Vec2 from, Vec2 to) {
+void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to) {
     if (!finite(from.x) || !finite(from.y) || !finite(to.x) || !finite(to.y)) return;
-    Size out = output_size(renderer);
     if (!clip_segment(from, to, {-2, -2}, {out.w + 1.0, out.h + 1.0})) return;
     set_color(renderer, color);
     SDL_RenderDrawLine(renderer, int(std::lround(from.x)), int(std::lround(from.y)), int(std::lround(to.x)),
                        int(std::lround(to.y)));
 }
 
-// A disc, or a ring `width` pixels thick inside the radius, filled span by span: a pixel belongs to
-// the disc when its distance from the (rounded) centre is at most radius + 0.5.
-void circle(SDL_Renderer* renderer, Color color, Vec2 centre, double radius, int width) {
+namespace {
+
+// The rows of a disc, or of a ring `width` pixels thick inside the radius, cut to the output: a
+// pixel belongs to the disc when its distance from the (rounded) centre is at most radius + 0.5.
+// `span(y, x0, x1)` receives each run of pixels, not yet cut at the left and right edges.
+template <class SpanFn>
+void circle_spans(Size out, Vec2 centre, double radius, int width, SpanFn span) {
     if (!finite(centre.x) || !finite(centre.y) || !finite(radius) || radius <= 0 || width < 0) return;
-    Size out = output_size(renderer);
     double cx = std::round(centre.x), cy = std::round(centre.y);
     double outer = radius + 0.5;
     if (cx + outer < 0 || cx - outer >= out.w || cy + outer < 0 || cy - outer >= out.h) return;
     double inner = (width > 0 && width < radius) ? radius - width + 0.5 : -1;
-    Spans spans(out);
     double first = std::max(0.0, std::ceil(cy - outer)), last = std::min(double(out.h - 1), std::floor(cy + outer));
     for (double y = first; y <= last; ++y) {
         double dy = y - cy;
@@ -136,20 +138,70 @@ void circle(SDL_Renderer* renderer, Color color, Vec2 centre, double radius, int
         if (ho < 0) continue;
         double hi = inner > 0 ? half_width(inner, dy) : -1;
         if (hi < 0) {
-            spans.add(y, cx - ho, cx + ho);
+            span(y, cx - ho, cx + ho);
         } else {
-            spans.add(y, cx - ho, cx - hi - 1);
-            spans.add(y, cx + hi + 1, cx + ho);
+            span(y, cx - ho, cx - hi - 1);
+            span(y, cx + hi + 1, cx + ho);
         }
     }
+}
+
+}  // namespace
+
+void circle(SDL_Renderer* renderer, Size out, Color color, Vec2 centre, double radius, int width) {
+    Spans spans(out);
+    circle_spans(out, centre, radius, width, [&](double y, double x0, double x1) { spans.add(y, x0, x1); });
     spans.draw(renderer, color);
+}
+
+bool DiscUnion::takes(Color color, double radius, int width) const {
+    return color.a == 255 && (width == 0 || width >= radius) && (rows_used_.empty() || color == color_);
+}
+
+void DiscUnion::add(Size out, Color color, Vec2 centre, double radius, int width) {
+    if (rows_.size() < std::size_t(std::max(out.h, 0))) rows_.resize(std::size_t(out.h));
+    color_ = color;
+    circle_spans(out, centre, radius, width, [&](double y, double x0, double x1) {
+        x0 = std::max(x0, 0.0);
+        x1 = std::min(x1, double(out.w - 1));
+        if (x0 > x1) return;
+        auto& row = rows_[std::size_t(y)];
+        if (row.empty()) rows_used_.push_back(int(y));
+        row.push_back({int(x0), int(x1)});
+    });
+}
+
+void DiscUnion::draw(SDL_Renderer* renderer) {
+    if (rows_used_.empty()) return;
+    rects_.clear();
+    for (int y : rows_used_) {
+        auto& row = rows_[std::size_t(y)];
+        if (row.size() > 1) std::sort(row.begin(), row.end());
+        // Runs that overlap or touch become one.
+        auto [x0, x1] = row.front();
+        for (std::size_t i = 1; i < row.size(); ++i) {
+            if (row[i].first <= x1 + 1) {
+                x1 = std::max(x1, row[i].second);
+                continue;
+            }
+            rects_.push_back({x0, y, x1 - x0 + 1, 1});
+            std::tie(x0, x1) = row[i];
+        }
+        rects_.push_back({x0, y, x1 - x0 + 1, 1});
+        row.clear();
+    }
+    rows_used_.clear();
+    // An opaque colour blended is the colour itself: writing it straight gives the same pixels.
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, color_.r, color_.g, color_.b, color_.a);
+    SDL_RenderFillRects(renderer, rects_.data(), int(rects_.size()));
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 // A filled rectangle, or an outline `width` pixels thick inside it, with optionally rounded
 // corners; the outline's inner edge is rounded with the radius less the width.
-void rect(SDL_Renderer* renderer, Color color, RectF r, int width, int corner_radius) {
+void rect(SDL_Renderer* renderer, Size out, Color color, RectF r, int width, int corner_radius) {
     if (!finite(r.x) || !finite(r.y) || !finite(r.w) || !finite(r.h) || width < 0) return;
-    Size out = output_size(renderer);
     double l = std::round(r.x), t = std::round(r.y);
     double right = std::round(r.x + r.w), bottom = std::round(r.y + r.h);
     if (right <= l || bottom <= t) return;

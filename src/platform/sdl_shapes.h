@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <utility>
+#include <vector>
+
 #include "ux/canvas.h"
 
 // The drawing operations of a Surface on an SDL renderer, shared by the display and the off-screen
@@ -10,10 +13,30 @@
 namespace sdl_shapes {
 
 void fill(SDL_Renderer* renderer, Color color);
-void line(SDL_Renderer* renderer, Color color, Vec2 from, Vec2 to);
-void circle(SDL_Renderer* renderer, Color color, Vec2 centre, double radius, int width);
-void rect(SDL_Renderer* renderer, Color color, RectF r, int width, int corner_radius);
+// Each shape is drawn on an output of the size `out`, the renderer's.
+void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to);
+void circle(SDL_Renderer* renderer, Size out, Color color, Vec2 centre, double radius, int width);
+void rect(SDL_Renderer* renderer, Size out, Color color, RectF r, int width, int corner_radius);
 // The size of the renderer's output in pixels.
 Size output_size(SDL_Renderer* renderer);
+
+// Opaque filled discs of one colour gathered and then drawn as the union of their rows: where
+// they overlap (the vision discs of a crowd) each pixel is written once, not once per disc. The
+// pixels are those of drawing the discs one after the other, as nothing else is drawn between.
+class DiscUnion {
+public:
+    // Whether the disc can join: filled, opaque and of the colour of those gathered so far.
+    bool takes(Color color, double radius, int width) const;
+    void add(Size out, Color color, Vec2 centre, double radius, int width);
+    bool empty() const { return rows_used_.empty(); }
+    // Draws the discs gathered and starts afresh.
+    void draw(SDL_Renderer* renderer);
+
+private:
+    Color color_;
+    std::vector<std::vector<std::pair<int, int>>> rows_;  // runs [x0, x1] by row
+    std::vector<int> rows_used_;
+    std::vector<SDL_Rect> rects_;
+};
 
 }  // namespace sdl_shapes

@@ -43,6 +43,9 @@ bool SdlWindow::poll_quit() {
     return quit;
 }
 
-void SdlWindow::present() { SDL_RenderPresent(renderer_.get()); }
+void SdlWindow::present() {
+    canvas_->flush();
+    SDL_RenderPresent(renderer_.get());
+}
 
 void SdlWindow::set_caption(const std::string& caption) { SDL_SetWindowTitle(window_.get(), caption.c_str()); }

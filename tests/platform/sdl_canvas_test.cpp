@@ -153,4 +153,43 @@ TEST_F(CanvasTest, BlitRotatedTurnsCounterClockwiseAroundTheCentre) {
     EXPECT_FALSE(lit(60, 50));
 }
 
+// Opaque discs of one colour are gathered and filled as one: the picture is the one of drawing
+// them one by one (an image draws each disc at once), with other shapes between them in place.
+TEST_F(CanvasTest, GatheredDiscsGiveThePictureOfDrawingThemOneByOne) {
+    auto image = canvas.new_image(100, 100);
+    image->fill(colors::black);
+    struct Disc {
+        Color color;
+        Vec2 centre;
+        double radius;
+        int width;
+    };
+    const Color grey{15, 15, 15};
+    // Large discs are gathered, a small one of their colour is drawn at once, other colours, a ring,
+    // a see-through disc and a line end the gathering.
+    const Disc discs[] = {{grey, {30, 30}, 70, 0},   {grey, {150, 40}, 80, 0},
+                          {grey, {-20, 130}, 90, 0}, {{200, 0, 0}, {40, 40}, 6, 0},
+                          {grey, {60, 60}, 12, 0},   {grey, {70, 20}, 8, 30},
+                          {grey, {80, 80}, 30, 2},   {{0, 90, 0, 128}, {50, 50}, 20, 0},
+                          {grey, {10, 90}, 9.6, 0},  {grey, {-1e4, 50}, 1e4 + 20, 0}};
+    for (const Disc& d : discs) {
+        canvas.circle(d.color, d.centre, d.radius, d.width);
+        image->circle(d.color, d.centre, d.radius, d.width);
+        if (d.radius == 12) {
+            canvas.line(colors::white, {0, 99}, {99, 0});
+            image->line(colors::white, {0, 99}, {99, 0});
+        }
+    }
+    auto& drawn_alone = dynamic_cast<SdlImage&>(*image);
+    int differ = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Color a = canvas.read_pixel(x, y), b = drawn_alone.read_pixel(x, y);
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(canvas.read_pixel(15, 15), grey);
+    EXPECT_EQ(canvas.read_pixel(90, 9), colors::white);
+}
+
 }  // namespace

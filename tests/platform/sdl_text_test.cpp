@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/sdl_fixture.h"
+#include "platform/text_image.h"
 
 namespace {
 
@@ -108,12 +109,13 @@ TEST_F(TextTest, WithoutAFontTextIsSkippedWithOneWarning) {
     EXPECT_EQ(log.records.size(), 1u);
 }
 
-TEST_F(TextTest, TextCacheStaysBounded) {
+TEST_F(TextTest, TextCacheStaysWithinItsBudget) {
     SdlCanvas canvas(100, 40, FontSet::open_first({fallback_font()}, log), log);
-    for (std::size_t i = 0; i < SdlCanvas::max_cached_texts + 50; ++i)
-        canvas.text(std::to_string(i), {0, 0}, colors::white, std::nullopt, 2);
-    EXPECT_LE(canvas.cached_texts(), SdlCanvas::max_cached_texts);
-    EXPECT_GT(canvas.cached_texts(), 0u);
+    const std::size_t budget = 100000;
+    canvas.set_text_cache_budget(budget);
+    for (int i = 0; i < 2000; ++i) canvas.text(std::to_string(i), {0, 0}, colors::white, std::nullopt, 2);
+    EXPECT_LE(canvas.cached_text_bytes(), budget);
+    EXPECT_GT(canvas.cached_texts(), 10u);
     // The same text in another colour is another image.
     canvas.fill(colors::black);
     canvas.text("8", {0, 0}, colors::red, std::nullopt, 0);
@@ -127,6 +129,73 @@ TEST_F(TextTest, TextCacheStaysBounded) {
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+}
+
+// A text that starts left of or above the output shows the part that lies inside, pixel for pixel
+// the same as the matching part of the whole text; one wholly outside is not rendered at all.
+TEST_F(TextTest, TextsAcrossTheEdgesAreCutAndThoseOutsideSkipped) {
+    FontSet fonts = FontSet::open_first({fallback_font()}, log);
+    SdlCanvas whole(300, 60, FontSet::open_first({fallback_font()}, log), log);
+    SdlCanvas cut(300, 60, std::move(fonts), log);
+    const std::string label = "Viper #1531 [49, 421: 338°]";
+    Size s = whole.text_size(label, 2);
+    ASSERT_GT(s.w, 40);
+    whole.fill(colors::black);
+    whole.text(label, {20, 20}, colors::lightblue, std::nullopt, 2);
+    for (auto [dx, dy] : {std::pair{-30, 0}, {-s.w + 3, 0}, {0, -9}, {-25, -s.h + 2}}) {
+        cut.fill(colors::black);
+        cut.text(label, {20.0 + dx - 20, 20.0 + dy - 20}, colors::lightblue, std::nullopt, 2);
+        int lit = 0;
+        for (int y = 0; y < s.h + dy; ++y)
+            for (int x = 0; x < s.w + dx; ++x) {
+                Color c = cut.read_pixel(x, y);
+                ASSERT_EQ(c, whole.read_pixel(20 - dx + x, 20 - dy + y))
+                    << "shift " << dx << "," << dy << " at " << x << "," << y;
+                lit += !is_black(c);
+            }
+        // (The top rows of a line are the font's headroom, blank.)
+        if (dx > -s.w + 10 && dy > -s.h / 2) {
+            EXPECT_GT(lit, 0) << "shift " << dx << "," << dy;
+        }
+        EXPECT_TRUE(is_black(cut.read_pixel(s.w + dx + 1, 5)));
+    }
+    cut.reset_counts();
+    for (Vec2 p : {Vec2{-double(s.w), 10}, Vec2{10, -double(s.h)}, Vec2{300, 10}, Vec2{10, 60}, Vec2{-1e9, 5},
+                   Vec2{-5000, 5}, Vec2{5, -5000}})
+        cut.text("not seen " + std::to_string(p.x), p, colors::white, colors::blue, 2);
+    EXPECT_EQ(cut.counts().texts, 7);
+    EXPECT_EQ(cut.counts().texts_outside, 7);
+    EXPECT_EQ(cut.counts().text_renders, 0);
+}
+
+// Texts are blended onto the output as SDL's own blitter does, over any background and cut at
+// the edges.
+TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
+    ASSERT_TRUE(TextImage::blends_like_sdl());
+    FontSet fonts = FontSet::open_first({fallback_font()}, log);
+    SdlSurfacePtr text(TTF_RenderUTF8_Blended(fonts.font(0), "Drone gallery ↑ 90°", SDL_Color{200, 120, 40, 255}));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->format->format, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(text.get(), SDL_BLENDMODE_BLEND);
+    TextImage runs(text.get());
+    SdlSurfacePtr by_sdl(SDL_CreateRGBSurfaceWithFormat(0, 120, 40, 32, SDL_PIXELFORMAT_RGB888));
+    SdlSurfacePtr by_runs(SDL_CreateRGBSurfaceWithFormat(0, 120, 40, 32, SDL_PIXELFORMAT_RGB888));
+    for (auto [x, y] : {std::pair{5, 5}, {-17, 3}, {60, 30}, {-3, -9}}) {
+        for (SDL_Surface* s : {by_sdl.get(), by_runs.get()})
+            for (int py = 0; py < s->h; ++py)
+                for (int px = 0; px < s->w; ++px)
+                    static_cast<Uint32*>(s->pixels)[py * s->pitch / 4 + px] =
+                        Uint32(px * 2 + py * 7) << 16 | Uint32(255 - px) << 8 | Uint32(py * 6);
+        SDL_Rect dst{x, y, text->w, text->h};
+        SDL_BlitSurface(text.get(), nullptr, by_sdl.get(), &dst);
+        runs.blend_onto(by_runs.get(), x, y);
+        int differ = 0;
+        for (int py = 0; py < 40; ++py)
+            for (int px = 0; px < 120; ++px)
+                differ += (static_cast<Uint32*>(by_sdl->pixels)[py * by_sdl->pitch / 4 + px] & 0xffffff) !=
+                          (static_cast<Uint32*>(by_runs->pixels)[py * by_runs->pitch / 4 + px] & 0xffffff);
+        EXPECT_EQ(differ, 0) << "at " << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Values by text key within a budget of cost (bytes of pixels, or one per entry). When a new value
+// would go over it, the values used longest ago leave, a quarter of the budget's worth at a time,
+// so what every frame draws stays while what passed by once makes room; nothing is dropped all at
+// once. A hit only stamps the value with the time of use, which keeps it cheap.
+template <class Value>
+class LruCache {
+public:
+    explicit LruCache(std::size_t budget) : budget_(budget) {}
+    LruCache(const LruCache&) = delete;
+    LruCache& operator=(const LruCache&) = delete;
+
+    // The value of the key, now the most recently used one; nullptr when it is not kept.
+    Value* find(std::string_view key) {
+        auto it = map_.find(key);
+        if (it == map_.end()) return nullptr;
+        it->second.used = ++clock_;
+        return &it->second.value;
+    }
+
+    // Keeps the value under a key that is not kept yet, and answers it. Older values leave until
+    // the new one fits; a value dearer than the whole budget is still kept, alone.
+    Value& insert(std::string key, Value value, std::size_t cost) {
+        if (cost_ + cost > budget_) shrink_to(budget_ - std::min(budget_, budget_ / 4 + cost));
+        auto [it, added] = map_.try_emplace(std::move(key), Node{std::move(value), cost, ++clock_});
+        if (added) cost_ += cost;
+        return it->second.value;
+    }
+
+    // Makes the budget smaller or larger, dropping the oldest values that no longer fit.
+    void set_budget(std::size_t budget) {
+        budget_ = budget;
+        if (cost_ > budget_) shrink_to(budget_);
+    }
+
+    void clear() {
+        map_.clear();
+        cost_ = 0;
+    }
+
+    std::size_t size() const { return map_.size(); }
+    std::size_t cost() const { return cost_; }
+    std::size_t budget() const { return budget_; }
+
+private:
+    struct Node {
+        Value value;
+        std::size_t cost;
+        std::uint64_t used;  // the time of the last use, counted in uses
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    // Drops the values used longest ago until the rest cost at most `target`.
+    void shrink_to(std::size_t target) {
+        std::vector<std::pair<std::uint64_t, typename Map::iterator>> by_age;
+        by_age.reserve(map_.size());
+        for (auto it = map_.begin(); it != map_.end(); ++it) by_age.push_back({it->second.used, it});
+        std::sort(by_age.begin(), by_age.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [used, it] : by_age) {
+            if (cost_ <= target) break;
+            cost_ -= it->second.cost;
+            map_.erase(it);
+        }
+    }
+
+    using Map = std::unordered_map<std::string, Node, Hash, std::equal_to<>>;
+    std::size_t budget_;
+    std::size_t cost_ = 0;
+    std::uint64_t clock_ = 0;
+    Map map_;
+};

@@ -1,0 +1,121 @@
+#include "platform/text_image.h"
+
+#include <algorithm>
+
+#include "platform/sdl_handles.h"
+
+namespace {
+
+// SDL 2's blitter for a pixel with alpha onto one without: a transparent pixel leaves the target,
+// an opaque one replaces its colour, anything between mixes each channel as
+// (source * alpha >> 8) + (target * (255 - alpha) >> 8). The target's top byte is left alone.
+// Red and blue are mixed in one multiplication and green in another; no channel spills into the
+// next, as each product stays below 2^16 and the sum of the two halves below 256.
+inline std::uint32_t blend(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24, ia = 255 - a;
+    const std::uint32_t rb =
+        ((((s & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu) + ((((d & 0x00ff00ffu) * ia) >> 8) & 0x00ff00ffu);
+    const std::uint32_t g =
+        ((((s & 0x0000ff00u) * a) >> 8) & 0x0000ff00u) + ((((d & 0x0000ff00u) * ia) >> 8) & 0x0000ff00u);
+    const std::uint32_t mixed = rb | g | (d & 0xff000000u);
+    const std::uint32_t opaque = (s & 0x00ffffffu) | (d & 0xff000000u);
+    return a == 255 ? opaque : a == 0 ? d : mixed;
+}
+
+}  // namespace
+
+TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
+    for (int y = 0; y < h_; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                                 std::size_t(y) * std::size_t(argb->pitch));
+        // A run holds the pixels from one visible pixel to another, taking in gaps narrower than
+        // `max_gap` (blended, a transparent pixel leaves the target as it was): fewer, longer runs
+        // copy faster than one per stroke.
+        constexpr int max_gap = 8;
+        int x = 0;
+        while (x < w_) {
+            while (x < w_ && (row[x] >> 24) == 0) ++x;
+            if (x == w_) break;
+            int start = x, end = x;  // end: one past the last visible pixel so far
+            while (x < w_) {
+                if ((row[x] >> 24) != 0) {
+                    end = ++x;
+                } else if (x - end + 1 >= max_gap) {
+                    break;
+                } else {
+                    ++x;
+                }
+            }
+            runs_.push_back({y, start, end - start, std::uint32_t(pixels_.size())});
+            pixels_.insert(pixels_.end(), row + start, row + end);
+            x = end;
+        }
+    }
+    runs_.shrink_to_fit();
+    pixels_.shrink_to_fit();
+}
+
+std::size_t TextImage::bytes() const { return runs_.size() * sizeof(Run) + pixels_.size() * sizeof(std::uint32_t); }
+
+void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
+    auto* base = static_cast<std::uint8_t*>(target->pixels);
+    // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
+    // them first lets the memory fetch them side by side instead of one after the other.
+    for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
+        const std::uint8_t* line = base + std::size_t(y + row) * std::size_t(target->pitch);
+        int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
+        for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
+        __builtin_prefetch(line + std::size_t(right) * 4, 1);
+    }
+    for (const Run& run : runs_) {
+        int ty = y + run.y;
+        if (ty < 0 || ty >= target->h) continue;
+        int from = std::max(0, -(x + run.x)), to = std::min(run.n, target->w - (x + run.x));
+        if (from >= to) continue;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(base + std::size_t(ty) * std::size_t(target->pitch)) + (x + run.x + from);
+        const std::uint32_t* in = pixels_.data() + run.first + from;
+        for (int i = 0, n = to - from; i < n; ++i) out[i] = blend(in[i], out[i]);
+    }
+}
+
+SDL_Surface* TextImage::to_surface() const {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    auto* base = static_cast<std::uint8_t*>(s->pixels);
+    for (const Run& run : runs_)
+        std::copy_n(pixels_.data() + run.first, run.n,
+                    reinterpret_cast<std::uint32_t*>(base + std::size_t(run.y) * std::size_t(s->pitch)) + run.x);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return s;
+}
+
+bool TextImage::blends_like_sdl() {
+    // Every alpha across, 64 rows of colours from a fixed sequence down.
+    constexpr int W = 256, H = 64;
+    SdlSurfacePtr src(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
+    SdlSurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    if (!src || !dst) return false;
+    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
+    std::vector<std::uint32_t> before(std::size_t(W) * H);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            auto* s = static_cast<std::uint32_t*>(src->pixels) + y * src->pitch / 4 + x;
+            auto* d = static_cast<std::uint32_t*>(dst->pixels) + y * dst->pitch / 4 + x;
+            *s = (std::uint32_t(x) << 24) | (next() >> 8);
+            *d = next() >> 8;
+            before[std::size_t(y) * W + std::size_t(x)] = *d;
+        }
+    if (SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr) != 0) return false;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint32_t s = static_cast<std::uint32_t*>(src->pixels)[y * src->pitch / 4 + x];
+            std::uint32_t got = static_cast<std::uint32_t*>(dst->pixels)[y * dst->pitch / 4 + x];
+            std::uint32_t mine = (s >> 24) == 0 ? before[std::size_t(y) * W + std::size_t(x)]
+                                                : blend(s, before[std::size_t(y) * W + std::size_t(x)]);
+            if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
+        }
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A rendered text kept for copying onto an XRGB8888 surface (the software renderer's, on this kind
+// of machine): only its pixels that are not wholly transparent, in runs row by row. Most of a
+// label's box is the gap between strokes, so copying the runs touches a fraction of the pixels
+// SDL's blitter walks; each pixel is blended exactly as that blitter does (see
+// `blends_like_sdl`), so the picture is the same.
+class TextImage {
+public:
+    // The runs of an ARGB8888 surface (SDL_ttf's blended text).
+    explicit TextImage(const SDL_Surface* argb);
+
+    int w() const { return w_; }
+    int h() const { return h_; }
+    // Bytes held, for the cache's budget.
+    std::size_t bytes() const;
+    // Blends the image onto the XRGB8888 surface with its top-left corner at (x, y), cut to the
+    // surface; the surface must be locked when SDL says it needs to be.
+    void blend_onto(SDL_Surface* target, int x, int y) const;
+    // The image as an ARGB8888 surface, for a target of another kind.
+    SDL_Surface* to_surface() const;
+
+    // Whether blending here gives the pixels SDL_BlitSurface gives from ARGB8888 onto XRGB8888 in
+    // this SDL build, checked on a table of colours and every alpha.
+    static bool blends_like_sdl();
+
+private:
+    struct Run {
+        std::int32_t y;
+        std::int32_t x;
+        std::int32_t n;
+        std::uint32_t first;  // index of its first pixel in `pixels_`
+    };
+    int w_ = 0;
+    int h_ = 0;
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> pixels_;  // ARGB
+};

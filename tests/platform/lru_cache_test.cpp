@@ -1,0 +1,63 @@
+#include "platform/lru_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(LruCache, FindsWhatItKeeps) {
+    LruCache<int> cache(100);
+    cache.insert("a", 1, 10);
+    cache.insert("b", 2, 10);
+    ASSERT_NE(cache.find("a"), nullptr);
+    EXPECT_EQ(*cache.find("a"), 1);
+    EXPECT_EQ(*cache.find(std::string("b")), 2);
+    EXPECT_EQ(cache.find("c"), nullptr);
+    EXPECT_EQ(cache.cost(), 20u);
+}
+
+// A crowded map: the labels drawn every frame stay while a stream of new ones passes through, and
+// the cache never holds more than its budget.
+TEST(LruCache, WhatIsUsedEveryFrameStaysWhenFull) {
+    LruCache<int> cache(1000);
+    for (int frame = 0; frame < 50; ++frame) {
+        for (int label = 0; label < 20; ++label) {
+            std::string key = "wreck " + std::to_string(label);
+            if (!cache.find(key)) cache.insert(key, label, 10);
+        }
+        for (int passing = 0; passing < 30; ++passing)
+            cache.insert("new " + std::to_string(frame * 30 + passing), 0, 10);
+        EXPECT_LE(cache.cost(), 1000u);
+        if (frame == 0) continue;
+        for (int label = 0; label < 20; ++label)
+            EXPECT_NE(cache.find("wreck " + std::to_string(label)), nullptr) << "frame " << frame << " label " << label;
+    }
+    // Never emptied whole: most of the budget is in use.
+    EXPECT_GE(cache.cost(), 700u);
+}
+
+TEST(LruCache, TheLeastRecentlyUsedLeaveFirst) {
+    LruCache<int> cache(40);
+    for (const char* key : {"a", "b", "c", "d"}) cache.insert(key, 0, 10);
+    cache.find("a");  // now b is the oldest, then c
+    cache.insert("e", 0, 10);
+    EXPECT_EQ(cache.find("b"), nullptr);
+    EXPECT_NE(cache.find("a"), nullptr);
+    EXPECT_NE(cache.find("e"), nullptr);
+    EXPECT_LE(cache.cost(), 40u);
+}
+
+TEST(LruCache, AValueDearerThanTheBudgetIsKeptAlone) {
+    LruCache<int> cache(50);
+    cache.insert("small", 1, 10);
+    cache.insert("huge", 2, 80);
+    EXPECT_EQ(cache.find("small"), nullptr);
+    ASSERT_NE(cache.find("huge"), nullptr);
+    EXPECT_EQ(cache.size(), 1u);
+    cache.set_budget(10);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.cost(), 0u);
+}
+
+}  // namespace
