@@ -2,6 +2,7 @@
 
 #include "platform/font_set.h"
 #include "platform/sdl_canvas.h"
+#include "platform/sdl_key_names.h"
 #include "support/fakes.h"
 #include "ux/window.h"
 
@@ -15,6 +16,7 @@ public:
     SdlCanvas& canvas() override { return canvas_; }
     const KeyState& keys() const override { return keys_; }
     const Mouse& mouse() const override { return mouse_; }
+    const KeyNames& key_names() const override { return key_names_; }
     bool poll_quit() override { return false; }
     void present() override {}
     void set_caption(const std::string&) override {}
@@ -22,4 +24,5 @@ public:
     SdlCanvas canvas_;
     FakeKeys keys_;
     FakeMouse mouse_;
+    SdlKeyNames key_names_;
 };
