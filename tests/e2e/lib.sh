@@ -249,6 +249,14 @@ key_until() {
     fail "key $k did not lead to: $*"
 }
 
+# Taps KEY until the text column of the screen (the left 1000 x 700 pixels) changes: a counter on
+# the start screen goes up or down. A tap lost on a slow frame is repeated; one that acted is not.
+key_changes_text() {
+    screenshot before-key.png
+    save_region 1000x700+0+0 "$HOME/before-key.png"
+    key_until "$1" region_differs 1000x700+0+0 "$HOME/before-key.png"
+}
+
 # Taps KEY until the game's output has more than COUNT lines matching the extended regular
 # expression RE, at most four taps with up to 4 s of waiting after each (as key_until):
 # key_until_out KEY RE COUNT.

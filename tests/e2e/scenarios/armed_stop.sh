@@ -5,10 +5,11 @@
 start_game
 wait_window
 wait_screen start
-keys Up Page_Up
-key Return   # start screen: proceed
-wait_screen armed   # after the loading screen's 1.6 s
-key c        # armed screen: stop
+key_changes_text Up
+key_changes_text Page_Up
+key_until Return armed_screen_shown   # start screen: proceed, past the loading screen's 1.6 s
+key c                                 # armed screen: stop
+wait_gone 5 || key c
 expect_exit 0
 
 assert_contains "$DATA_DIR/scene.json" '"enemy_bases_count": 2'

@@ -5,10 +5,9 @@
 start_game
 wait_window
 wait_screen start
-key Return           # start screen
-wait_screen armed    # after the loading screen
-key Return           # armed screen: take command
-sleep 3
+key_until Return armed_screen_shown       # start screen, then the loading screen
+key_until Return main_menu_screen_shown   # armed screen: take command
+sleep 2
 screenshot battle.png
 # The battle draws the map on the right two thirds of the screen.
 [ "$(lit_pixels 1280x1000+640+0)" -gt 1000 ] || fail "no battlefield on the screen"

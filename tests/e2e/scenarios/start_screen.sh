@@ -6,21 +6,16 @@
 start_game
 wait_window
 wait_screen start
-keys Up Up
-key Return   # start screen: proceed with 3 enemy bases
-wait_screen armed   # after the loading screen's 1.6 s
-key Return   # armed screen: take command
-sleep 2
+key_changes_text Up
+key_changes_text Up
+key_until Return armed_screen_shown      # start screen: proceed with 3 enemy bases
+key_until Return main_menu_screen_shown  # armed screen: take command
 screenshot battle.png
 
-key q        # quit confirmation
-key Return   # quit
-sleep 1
-game_running || fail "the game ended without showing the end screen"
+key_until q submenu_shown 48   # quit confirmation
+key_until Return end_screen_shown
 screenshot end-screen.png
-[ "$(lit_pixels 600x300+40+40)" -gt 200 ] || fail "the end screen shows no text"
-key Return
-expect_exit 0
+close_end_screen
 
 assert_contains "$DATA_DIR/scene.json" '"enemy_bases_count": 3'
 assert_contains "$DATA_DIR/scene.json" '"home_bases_count": 1'

@@ -4,8 +4,9 @@
 start_game
 wait_window
 wait_screen start
-key Up
+key_changes_text Up
 key h
+wait_gone 5 || key h
 expect_exit 0
 
 assert_file "$OPENED_URLS"

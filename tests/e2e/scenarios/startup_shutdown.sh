@@ -8,10 +8,10 @@ wait_caption "velmora"
 wait_screen start
 screenshot start-screen.png
 
-key Return           # start screen: proceed
-wait_screen armed    # the loading screen passes by itself after 1.6 s
+key_until Return armed_screen_shown   # start screen: proceed; the loading screen passes after 1.6 s
 screenshot armed-screen.png
-key c                # armed screen: stop
+key c                                 # armed screen: stop
+wait_gone 5 || key c
 expect_exit 0
 
 assert_content "$DATA_DIR/game.json" $'{\n    "grid_visible": false,\n    "highest_score": null,\n    "pixels_per_meter": 5\n}'
