@@ -1,11 +1,13 @@
 #include "ux/map_display.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
 #include "game.h"
 #include "io/json_file.h"
 #include "io/json_reader.h"
+#include "rovers/rover.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -24,6 +26,33 @@ std::optional<std::size_t> layer_index(std::string_view name) {
     for (std::size_t i = 0; i < MapDisplay::layer_names.size(); ++i)
         if (MapDisplay::layer_names[i] == name) return i;
     return std::nullopt;
+}
+
+// How far a label of some bytes may reach, from the measure of one letter of the label font. Every
+// glyph of the monospaced font advances by one cell (a wide one by two, and it takes at least three
+// bytes of UTF-8) and none reaches more than a line beyond its cell; twice that is the bound taken.
+struct LabelReach {
+    double cell = 0;
+    double line = 0;
+    double width(std::size_t bytes) const { return 2 * (double(bytes) * cell + line); }
+    double height() const { return 2 * line; }
+};
+
+// Everything a wreck draws on the map lies within its cross and its two labels: "wreck" below the
+// name. A drone's wreck shows no vision or relay circle and its texts never change, so the box is
+// known without building any text or drawing entry. True when that box lies wholly outside the
+// window with a margin; a box with a NaN in it is never outside, and such an object takes the
+// usual way.
+bool wreck_outside(const Rover& wreck, Vec2 at, Size window, const LabelReach& label) {
+    constexpr double margin = 4;
+    const double cross = wreck.wreck_cross_size();
+    const std::size_t name_bytes = wreck.drone_class->class_name().size() + 1 + wreck.ip.size();
+    const double left = at.x + std::min(-std::abs(cross), NAME_OFFSET.x - label.line) - margin;
+    const double right =
+        at.x + std::max({std::abs(cross), NAME_OFFSET.x + label.width(std::max<std::size_t>(name_bytes, 5))}) + margin;
+    const double top = at.y + std::min(-std::abs(cross), NAME_OFFSET.y - label.line) - margin;
+    const double bottom = at.y + std::max(std::abs(cross), FIRST_TEXT_OFFSET.y + label.height()) + margin;
+    return right < 0 || bottom < 0 || left > window.w || top > window.h;
 }
 
 }  // namespace
@@ -63,9 +92,19 @@ void MapDisplay::draw() {
     };
     std::vector<DrawEntries> entries(objects.size());
     std::vector<Vec2> points(objects.size());
+    // Wrecks wholly outside the window: nothing of theirs is asked for or drawn.
+    std::vector<char> away(objects.size(), 0);
     std::array<std::vector<Placed>, layer_names.size()> buckets;
+    const Size window = ux.canvas().size();
+    const Size letter = ux.text_size("W", LABEL_FONT);
+    const LabelReach reach{double(letter.w), double(letter.h)};
     for (std::size_t i = 0; i < objects.size(); ++i) {
         points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
+        const Rover* rover = objects[i]->as_rover();
+        if (rover && !rover->alive() && wreck_outside(*rover, points[i], window, reach)) {
+            away[i] = 1;
+            continue;
+        }
         objects[i]->get_drawing_functions(scale, entries[i]);
         for (const DrawEntry& entry : entries[i]) {
             auto index = layer_index(entry.layer);
@@ -82,6 +121,7 @@ void MapDisplay::draw() {
 
     const bool data_shown = is_shown("entity_data");
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (away[i]) continue;
         const SceneObject& object = *objects[i];
         // An object whose own layer is hidden shows neither texts nor name.
         const MapLayer* own_layer = get_layer(object.map_layer());

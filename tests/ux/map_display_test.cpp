@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "io/json_file.h"
+#include "rovers/rover.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux_fixture.h"
@@ -50,6 +51,11 @@ public:
         scene_.push_back(std::move(object));
         actualize_visible_objects();
         return ref;
+    }
+    // Lists the object among the visible ones, whatever the own drones see.
+    void show(SceneObject& object) {
+        object.set_visible(true);
+        rebuild_visible_cache();
     }
 };
 
@@ -241,4 +247,61 @@ TEST_F(MapFileTest, ValueThatIsNoBooleanKeepsItsDefault) {
     EXPECT_FALSE(shown("history"));
     EXPECT_FALSE(shown("objects"));
     EXPECT_TRUE(world.game_log.contains("WARNING"));
+}
+
+// A wreck far outside the window is left out before its texts are made; one that reaches into the
+// window with any part (its cross, "wreck" or a long name) is drawn whole.
+TEST_F(MapDisplayTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
+    auto drone_class = std::make_shared<DroneClass>(world.game.own_drone_set.builtins.TrackedRover);
+    drone_class->own.class_name = std::string(60, 'L');
+    drone_class->own.wreck_cross_size = 30;
+    Rover& wreck =
+        probe_scene.add_rover(std::make_unique<Rover>(drone_class, Position(0, 0), "#7", probe_scene, false));
+    wreck.damage = wreck.max_damage();
+    ASSERT_FALSE(wreck.alive());
+    const std::string name = wreck.name();
+    const Color color = *wreck.get_color();
+    const Vec2 origin = ux().screen.world_to_screen({0, 0}, {0, 0});
+    const double scale = ux().screen.pixels_per_meter();
+    const Size window = canvas().size();
+
+    // Where the wreck's parts lie with its point at p, measured as the recording canvas measures.
+    auto reaches_window = [&](Vec2 p) {
+        const RectF parts[] = {{p.x - 30, p.y - 30, 60, 60},
+                               {p.x + 15, p.y - 10, 7.0 * double(name.size()), 15},
+                               {p.x + 15, p.y + 5, 7.0 * 5, 15}};
+        for (const RectF& r : parts)
+            if (r.x + r.w >= 0 && r.y + r.h >= 0 && r.x <= window.w && r.y <= window.h) return true;
+        return false;
+    };
+    auto drawn_at = [&](Vec2 p) {
+        wreck.position().x = (p.x - origin.x) / scale;
+        wreck.position().y = (origin.y - p.y) / scale;
+        probe_scene.show(wreck);
+        draw_map();
+        EXPECT_EQ(ux().screen.world_to_screen(wreck.position().vector2(), {0, 0}), p);
+        return std::pair{canvas().has_text(name) && canvas().has_text("wreck"), ops_in(color).size()};
+    };
+
+    int left_out = 0;
+    std::vector<Vec2> points;
+    for (double x = -2500; x <= 4000; x += 9.5) points.push_back({x, 500});
+    for (double y = -1500; y <= 2500; y += 3.5) points.push_back({-200, y});
+    for (double y = -1500; y <= 2500; y += 3.5) points.push_back({1900, y});
+    for (Vec2 p : points) {
+        auto [texts, ops] = drawn_at(p);
+        if (reaches_window(p)) {
+            EXPECT_TRUE(texts) << "wreck at " << p.x << ", " << p.y;
+            EXPECT_EQ(ops, 4u) << "wreck at " << p.x << ", " << p.y;
+        } else if (ops == 0) {
+            ++left_out;
+        }
+    }
+    // Far away on every side, nothing at all is drawn.
+    for (Vec2 p : {Vec2{-3000, 500}, Vec2{5000, 500}, Vec2{900, -1000}, Vec2{900, 2500}}) {
+        auto [texts, ops] = drawn_at(p);
+        EXPECT_FALSE(texts);
+        EXPECT_EQ(ops, 0u) << "wreck at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(left_out, 300);
 }
