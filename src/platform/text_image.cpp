@@ -1,6 +1,9 @@
 #include "platform/text_image.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/sdl_handles.h"
 
@@ -21,6 +24,33 @@ inline std::uint32_t blend(std::uint32_t s, std::uint32_t d) {
     const std::uint32_t opaque = (s & 0x00ffffffu) | (d & 0xff000000u);
     return a == 255 ? opaque : a == 0 ? d : mixed;
 }
+
+#if defined(__SSE2__)
+// `blend` on four pixels at once: each channel widened to 16 bits, where the products fit, then
+// packed back; the two exact cases (transparent, opaque) are picked per pixel as there.
+inline __m128i blend4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(int(0xff000000u));
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i a = _mm_srli_epi32(s, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // the alpha in both 16-bit halves of its pixel
+    const __m128i a_lo = _mm_unpacklo_epi32(a, a), a_hi = _mm_unpackhi_epi32(a, a);
+    const __m128i mix_lo =
+        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a_lo), 8),
+                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, a_lo)), 8));
+    const __m128i mix_hi =
+        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a_hi), 8),
+                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, a_hi)), 8));
+    const __m128i d_top = _mm_and_si128(d, top);
+    const __m128i mixed = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(mix_lo, mix_hi)), d_top);
+    const __m128i opaque = _mm_or_si128(_mm_andnot_si128(top, s), d_top);
+    const __m128i s_top = _mm_and_si128(s, top);
+    const __m128i is_opaque = _mm_cmpeq_epi32(s_top, top);
+    const __m128i is_clear = _mm_cmpeq_epi32(s_top, zero);
+    const __m128i picked = _mm_or_si128(_mm_and_si128(is_opaque, opaque), _mm_andnot_si128(is_opaque, mixed));
+    return _mm_or_si128(_mm_and_si128(is_clear, d), _mm_andnot_si128(is_clear, picked));
+}
+#endif
 
 }  // namespace
 
@@ -75,7 +105,16 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
         auto* out =
             reinterpret_cast<std::uint32_t*>(base + std::size_t(ty) * std::size_t(target->pitch)) + (x + run.x + from);
         const std::uint32_t* in = pixels_.data() + run.first + from;
-        for (int i = 0, n = to - from; i < n; ++i) out[i] = blend(in[i], out[i]);
+        int i = 0;
+        const int n = to - from;
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blend4(s, d));
+        }
+#endif
+        for (; i < n; ++i) out[i] = blend(in[i], out[i]);
     }
 }
 
@@ -115,6 +154,19 @@ bool TextImage::blends_like_sdl() {
             std::uint32_t got = static_cast<std::uint32_t*>(dst->pixels)[y * dst->pitch / 4 + x];
             std::uint32_t mine = (s >> 24) == 0 ? before[std::size_t(y) * W + std::size_t(x)]
                                                 : blend(s, before[std::size_t(y) * W + std::size_t(x)]);
+            if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
+        }
+    // The same through the runs, several pixels at a time, as texts are drawn.
+    SdlSurfacePtr runs(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    if (!runs) return false;
+    for (int y = 0; y < H; ++y)
+        std::copy_n(before.data() + std::size_t(y) * W, W,
+                    static_cast<std::uint32_t*>(runs->pixels) + y * runs->pitch / 4);
+    TextImage(src.get()).blend_onto(runs.get(), 0, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint32_t got = static_cast<std::uint32_t*>(dst->pixels)[y * dst->pitch / 4 + x];
+            std::uint32_t mine = static_cast<std::uint32_t*>(runs->pixels)[y * runs->pitch / 4 + x];
             if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
         }
     return true;
