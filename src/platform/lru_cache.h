@@ -14,6 +14,9 @@
 // would go over it, the values used longest ago leave, a quarter of the budget's worth at a time,
 // so what every frame draws stays while what passed by once makes room; nothing is dropped all at
 // once. A hit only stamps the value with the time of use, which keeps it cheap.
+//
+// Lookups go through a flat table of hashes beside the map: a key is compared only where its whole
+// hash matches, so a hit reads one slot and the entry itself rather than walking the map's nodes.
 template <class Value>
 class LruCache {
 public:
@@ -23,10 +26,16 @@ public:
 
     // The value of the key, now the most recently used one; nullptr when it is not kept.
     Value* find(std::string_view key) {
-        auto it = map_.find(key);
-        if (it == map_.end()) return nullptr;
-        it->second.used = ++clock_;
-        return &it->second.value;
+        if (slots_.empty()) return nullptr;
+        const std::size_t hash = Hash{}(key);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (!slot.entry) return nullptr;
+            if (slot.hash == hash && slot.entry->first == key) {
+                slot.entry->second.used = ++clock_;
+                return &slot.entry->second.value;
+            }
+        }
     }
 
     // Keeps the value under a key that is not kept yet, and answers it. Older values leave until
@@ -34,7 +43,13 @@ public:
     Value& insert(std::string key, Value value, std::size_t cost) {
         if (cost_ + cost > budget_) shrink_to(budget_ - std::min(budget_, budget_ / 4 + cost));
         auto [it, added] = map_.try_emplace(std::move(key), Node{std::move(value), cost, ++clock_});
-        if (added) cost_ += cost;
+        if (added) {
+            cost_ += cost;
+            if (2 * map_.size() > slots_.size())
+                reindex();
+            else
+                add_slot(*it);
+        }
         return it->second.value;
     }
 
@@ -46,6 +61,7 @@ public:
 
     void clear() {
         map_.clear();
+        slots_.clear();
         cost_ = 0;
     }
 
@@ -75,11 +91,36 @@ private:
             cost_ -= it->second.cost;
             map_.erase(it);
         }
+        reindex();
     }
 
     using Map = std::unordered_map<std::string, Node, Hash, std::equal_to<>>;
+    using Entry = typename Map::value_type;
+    // A table slot: the whole hash of the key and its entry in the map; nullptr when empty.
+    struct Slot {
+        std::size_t hash = 0;
+        Entry* entry = nullptr;
+    };
+
+    void add_slot(Entry& entry) {
+        const std::size_t hash = Hash{}(entry.first);
+        std::size_t i = hash & (slots_.size() - 1);
+        while (slots_[i].entry) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {hash, &entry};
+    }
+
+    // Builds the table anew, at most half full (a power of two in size); the map's entries stay
+    // where they are, so only the table changes.
+    void reindex() {
+        std::size_t n = 16;
+        while (n < 2 * map_.size()) n *= 2;
+        slots_.assign(n, Slot{});
+        for (Entry& entry : map_) add_slot(entry);
+    }
+
     std::size_t budget_;
     std::size_t cost_ = 0;
     std::uint64_t clock_ = 0;
     Map map_;
+    std::vector<Slot> slots_;
 };

@@ -60,4 +60,32 @@ TEST(LruCache, AValueDearerThanTheBudgetIsKeptAlone) {
     EXPECT_EQ(cache.cost(), 0u);
 }
 
+// Thousands of keys coming and going, many sharing a start and differing in one character: each key
+// kept answers its own value, each one dropped answers nothing, whatever the table went through.
+TEST(LruCache, EveryKeyKeptIsFoundWithItsValueAndNoOther) {
+    LruCache<int> cache(1500);
+    for (int i = 0; i < 6000; ++i) {
+        std::string key = "Peon #" + std::to_string(i);
+        ASSERT_EQ(cache.find(key), nullptr) << key;
+        cache.insert(key, i, 1);
+        if (i % 7 == 0) cache.set_budget(i % 2 ? 1500 : 1400);
+    }
+    std::size_t found = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const int* value = cache.find("Peon #" + std::to_string(i));
+        if (!value) continue;
+        ++found;
+        EXPECT_EQ(*value, i);
+    }
+    EXPECT_EQ(found, cache.size());
+    EXPECT_GE(found, 1000u);
+    for (int i = 5900; i < 6000; ++i) EXPECT_NE(cache.find("Peon #" + std::to_string(i)), nullptr) << i;
+    EXPECT_EQ(cache.find("Peon #"), nullptr);
+    EXPECT_EQ(cache.find(""), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.find("Peon #5999"), nullptr);
+    cache.insert("Peon #5999", 1, 1);
+    EXPECT_EQ(*cache.find("Peon #5999"), 1);
+}
+
 }  // namespace
