@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -40,7 +39,8 @@
 #define VELMORA_ASAN 1
 #endif
 #ifdef VELMORA_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -129,7 +129,8 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
                                                    classes.FastTrackedRover, classes.RunnerRover,
                                                    classes.FastTrackedRover, classes.HeavyTrackedRover};
     std::set<std::string> names;
-    std::set<const Rover*> wrecks;
+    std::vector<char> wrecked;  // by index in the drone list
+    std::size_t wrecks = 0;
     std::vector<double> drone_damage;  // by index in the drone list
     std::vector<double> base_damage;   // home bases, then enemy bases
     std::size_t known = 0;
@@ -191,13 +192,16 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
         };
         const auto& rovers = scene().rovers();
         drone_damage.resize(rovers.size(), 0.0);
+        wrecked.resize(rovers.size(), 0);
         for (std::size_t i = 0; i < rovers.size(); ++i) {
             Rover* r = rovers[i];
             check(*r, drone_damage[i]);
-            if (wrecks.count(r))
+            if (wrecked[i]) {
                 ASSERT_FALSE(r->alive()) << r->name() << " came back at frame " << f;
-            else if (!r->alive())
-                wrecks.insert(r);
+            } else if (!r->alive()) {
+                wrecked[i] = 1;
+                ++wrecks;
+            }
         }
         base_damage.resize(scene().home_bases.size() + scene().enemy_bases.size(), 0.0);
         std::size_t b = 0;
@@ -216,8 +220,8 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
             double per_drone = c.drones > first.drones
                                    ? (double(c.heap) - double(first.heap)) / 1024.0 / double(c.drones - first.drones)
                                    : 0.0;
-            std::printf("%8lld %8zu %8d %8zu %10lld %12.0f %14.2f\n", c.second / 60, c.drones, own_launched,
-                        wrecks.size(), game().score, double(c.heap) / 1024.0, per_drone);
+            std::printf("%8lld %8zu %8d %8zu %10lld %12.0f %14.2f\n", c.second / 60, c.drones, own_launched, wrecks,
+                        game().score, double(c.heap) / 1024.0, per_drone);
             std::fflush(stdout);
             checkpoints.push_back(c);
         }
@@ -236,12 +240,12 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
     }
     const Checkpoint& last = checkpoints.back();
     std::printf("%lld simulated seconds, %zu drones (%d own), %zu wrecks, %s\n", seconds, last.drones, own_launched,
-                wrecks.size(),
+                wrecks,
                 ended_at ? ("battle ended at minute " + std::to_string(*ended_at / FRAMES_PER_SECOND / 60) + ": " +
                             game().exit_message.value_or("-"))
                                .c_str()
                          : "battle still going");
-    EXPECT_GT(wrecks.size(), 0u) << "nobody fought";
+    EXPECT_GT(wrecks, 0u) << "nobody fought";
 }
 
 }  // namespace
