@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each for SECONDS seconds (default 60), starting from its seed corpus in fuzz/corpus/.
 # Prints the runs each target made. Stops with status 1 when a target finds a crash, a leak or an
-# input that takes longer than one second; the input is kept in build/fuzz/artifacts/<target>/.
+# input that takes longer than one second (VELMORA_FUZZ_TIMEOUT seconds, if set); the input is kept
+# in build/fuzz/artifacts/<target>/.
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]      e.g. bash scripts/fuzz.sh 30 fuzz_game_json
 set -euo pipefail
 
@@ -51,7 +52,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$artifacts"
     log="$build/$target.log"
     set +e
-    TMPDIR="$scratch" "$build/fuzz/$target" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    TMPDIR="$scratch" "$build/fuzz/$target" -max_total_time="$seconds" -timeout="${VELMORA_FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$corpus" >"$log" 2>&1
     rc=$?
     set -e
