@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -256,6 +258,28 @@ TEST(UnwritableDataDir, AFileInThePlaceOfTheDirectoryPlaysWithoutSaving) {
     write_text_file(data, "not a directory");
     expect_plays_without_saving(r, "Not a directory");
     EXPECT_EQ(read_text_file(data), "not a directory");
+}
+
+TEST(UnwritableDataDir, AFolderWithoutWritePermissionIsFoundAndNamed) {
+    // Root may write anywhere: the check runs in a child process as the user "nobody", in a folder
+    // that root owns and others may only read.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to another user";
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        DataDirStatus status = prepare_data_dir(dir.path() / ".velmora");
+        ::_exit(!status.writable && status.reason == "Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot switch to the user nobody here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the folder was taken as writable, or the reason was not \"Permission denied\"";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ".velmora"));
 }
 
 TEST(UnwritableDataDir, AWritableDirectoryIsCreatedAndTheProbeLeavesNothing) {
