@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Debug build (unit tests, end-to-end tests and the benchmarks,
 # which are built but not run; the end-to-end harness starts its own X server), then the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer. Stops at the first failure.
+# tests (with a short soak) and the end-to-end tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every fuzz target for a short while. Stops at the first failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,10 +19,15 @@ cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELM
 cmake --build "$root/build/debug" -j2
 (cd "$root/build/debug" && ctest --output-on-failure -j2)
 
-echo "== Sanitizer build: unit tests"
+echo "== Sanitizer build: unit tests, a short soak, end-to-end tests"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON \
     -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build/asan" -j2
-(cd "$root/build/asan" && ctest --output-on-failure -j2 -E '^e2e\.')
+(cd "$root/build/asan" && ctest --output-on-failure -j2)
+
+echo "== Fuzz targets, ${VELMORA_FUZZ_SECONDS:-20} s each"
+# A short run on a shared machine: an input counts as a hang only after 5 s, so that a stalled
+# file system does not fail the stage (scripts/fuzz.sh alone keeps the one-second limit).
+VELMORA_FUZZ_TIMEOUT=5 bash "$root/scripts/fuzz.sh" "${VELMORA_FUZZ_SECONDS:-20}"
 
 echo "== All tests passed"

@@ -1,5 +1,9 @@
 #include "app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "drone_set.h"
@@ -14,19 +18,51 @@
 namespace {
 
 // Saves everything a normal run keeps: scene.json, map.json, game.json and the player's classes.
-void cleanup_everything(Game& game) {
+// Nothing at all when the data directory cannot be written, so the old files stay as they were.
+void cleanup_everything(Game& game, bool save) {
+    if (!save) return;
     game.serialize();
     game.own_drone_set.serialize();
 }
 
+std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 }  // namespace
 
-int run_program(Platform& p) {
+DataDirStatus prepare_data_dir(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(p.data_dir, ec);
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return {false, errno_text(ENOTDIR)};
+    fs::create_directories(dir, ec);
+    if (ec) return {false, ec.message()};
+    // A real write finds what the permission bits do not tell: a read-only mount, a full disk.
+    fs::path probe = dir / (".write-test-" + std::to_string(::getpid()));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return {false, errno_text(errno)};
+    const char block[4096] = {};
+    int error = 0;
+    if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block))
+        error = errno != 0 ? errno : ENOSPC;  // a short write means the disk is full
+    else if (::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (error != 0) return {false, errno_text(error)};
+    return {};
+}
+
+int run_program(Platform& p) {
+    const DataDirStatus data_dir = prepare_data_dir(p.data_dir);
 
     // The game first, then its battlefield (which reads scene.json), then the window's interface.
     Game game(GameServices{p.clock, p.random, p.sound, p.game_log, p.scene_log, p.out, p.data_dir});
+    if (!data_dir.writable) {
+        // Said once on the console and kept on the status bar; the game plays on without saving.
+        std::string warning =
+            "Nothing will be saved: cannot write to " + p.data_dir.string() + " (" + data_dir.reason + ")";
+        p.game_log.warning(warning);
+        game.status_bar.warning(warning);
+    }
     BattlefieldScene scene(game);
     game.set_scene(&scene);
     game.init_screen(p.window);
@@ -34,18 +70,18 @@ int run_program(Platform& p) {
     game.own_drone_set.deserialize();
     Keyboard keyboard(p.clock, p.window.keys());
 
-    if (p.configure_logging) p.configure_logging();
+    if (p.configure_logging && data_dir.writable) p.configure_logging();
 
     std::optional<std::string> update_url = check_for_update(p.on_steam, p.http, p.data_dir, p.random, p.out);
 
     ScreenIO io{p.window, keyboard, p.clock};
     if (intro_screen(io, game, p.browser, update_url, p.on_steam) == ScreenResult::left) {
-        cleanup_everything(game);
+        cleanup_everything(game, data_dir.writable);
         return 0;
     }
     loading_screen(io);
     if (loaded_screen(io, scene) == ScreenResult::stopped) {
-        cleanup_everything(game);
+        cleanup_everything(game, data_dir.writable);
         return 0;
     }
 
@@ -59,6 +95,6 @@ int run_program(Platform& p) {
     }
 
     game_over_screen(io, game, p.on_steam);
-    cleanup_everything(game);
+    cleanup_everything(game, data_dir.writable);
     return 0;
 }

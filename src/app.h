@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "services.h"
 
@@ -25,6 +26,19 @@ struct Platform {
     std::function<void()> configure_logging;
 };
 
+// Whether the game can keep its files in the data directory, and if not, why.
+struct DataDirStatus {
+    bool writable = true;
+    std::string reason;  // empty when writable: "Read-only file system", "Not a directory"
+};
+
+// Creates the data directory if it is missing and tries a small write in it (a temporary file that
+// is removed again), so a read-only file system, a missing permission, a full disk or a file in the
+// place of the directory is found before the game relies on it. Never throws.
+DataDirStatus prepare_data_dir(const std::filesystem::path& dir);
+
 // The whole run: set-up, update check, start, loading and armed screens, the battle, the Ultra
-// record, the end screen, saving. Answers the process's exit status.
+// record, the end screen, saving. Answers the process's exit status. When the data directory cannot
+// be written the game still plays: one warning on the console and the status bar says that nothing
+// will be saved and why, logging stays on the console, and no file is written or touched.
 int run_program(Platform& platform);

@@ -52,5 +52,5 @@ private:
 };
 
 // True for a class name that may become a file name: not empty, no path separator, no leading dot,
-// no control character.
+// no control character, and well-formed UTF-8.
 bool is_safe_class_name(const std::string& name);

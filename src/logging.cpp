@@ -88,14 +88,21 @@ LogSetup::LogSetup(std::ostream& console, bool debug)
 
 LogSetup::~LogSetup() { sinks_->flush(); }
 
-void LogSetup::configure(const std::filesystem::path& data_dir, std::chrono::system_clock::time_point now) {
+bool LogSetup::configure(const std::filesystem::path& data_dir, std::chrono::system_clock::time_point now) {
     std::filesystem::path dir = data_dir / settings::LOG_DIRNAME_BASE;
-    std::filesystem::create_directories(dir);
-    log_file_ = dir / log_file_name(now);
-    auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(log_file_.string(), false);
-    file_sink->set_level(spdlog::level::info);
-    file_sink->set_formatter(line_format());
-    sinks_->add_sink(file_sink);
+    std::filesystem::path file = dir / log_file_name(now);
+    try {
+        std::filesystem::create_directories(dir);
+        auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
+        file_sink->set_level(spdlog::level::info);
+        file_sink->set_formatter(line_format());
+        sinks_->add_sink(file_sink);
+    } catch (const std::exception& e) {
+        game_.warning("Logging to the console only: cannot open " + file.string() + " (" + e.what() + ")");
+        return false;
+    }
+    log_file_ = file;
+    return true;
 }
 
 std::string log_file_name(std::chrono::system_clock::time_point now) {

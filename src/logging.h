@@ -41,8 +41,9 @@ public:
     LogSetup& operator=(const LogSetup&) = delete;
 
     // Creates <data_dir>/logs and opens, for appending, a file named after the UTC time `now`
-    // (20240131-154502.log) that takes records of INFO and above.
-    void configure(const std::filesystem::path& data_dir, std::chrono::system_clock::time_point now);
+    // (20240131-154502.log) that takes records of INFO and above. When that fails, a warning says
+    // so, logging stays on the console and the answer is false; it never throws.
+    bool configure(const std::filesystem::path& data_dir, std::chrono::system_clock::time_point now);
 
     Logger& game() { return game_; }
     Logger& scene() { return scene_; }

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     }
     try {
         const bool on_steam = VELMORA_ON_STEAM != 0;
+        // The run creates the data directory, and plays on without saving when it cannot.
         std::filesystem::path data_dir = home_dir() / settings::DATA_DIRNAME;
-        std::filesystem::create_directories(data_dir);
 
         LogSetup logs(std::cout, command_line->debug);
         SdlSystem sdl(logs.game());

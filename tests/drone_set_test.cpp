@@ -338,7 +338,7 @@ TEST_F(DroneSetTest, ClonesFollowTheirParentUntilEditedAndStandAloneAfterARestar
 }
 
 TEST(SafeClassNameTest, OnlyPlainFileNamesAreSafe) {
-    const std::vector<std::string> safe{"Alice", "Zofia 2", "a.b", "Élodie", "x..y", std::string(200, 'a')};
+    const std::vector<std::string> safe{"Alice", "Zofia 2", "a.b", "Élodie", "x..y", std::string(200, 'a'), "Ζωή 😀"};
     for (const std::string& name : safe) EXPECT_TRUE(is_safe_class_name(name)) << name;
     const std::vector<std::string> unsafe{"",
                                           ".",
@@ -350,7 +350,12 @@ TEST(SafeClassNameTest, OnlyPlainFileNamesAreSafe) {
                                           "tab\there",
                                           "del\x7f",
                                           std::string("nul\0x", 5),
-                                          std::string(201, 'a')};
+                                          std::string(201, 'a'),
+                                          "\xff\xffPeon",       // bytes that are no UTF-8 text
+                                          "Ren\xc3",            // a sequence cut short
+                                          "\xc0\xaf",           // an overlong "/"
+                                          "\xed\xa0\x80",       // a surrogate
+                                          "\xf4\x90\x80\x80"};  // beyond U+10FFFF
     for (const std::string& name : unsafe) EXPECT_FALSE(is_safe_class_name(name)) << name;
 }
 

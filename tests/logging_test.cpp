@@ -135,6 +135,25 @@ TEST(LoggingTest, LinesShowLocalTimeWithMilliseconds) {
     EXPECT_TRUE(std::regex_match(line, line_pattern)) << line;
 }
 
+TEST(LoggingTest, ALogFolderThatCannotBeMadeLeavesTheConsoleOnly) {
+    TempDir dir;
+    write_text_file(dir.path() / "logs", "a file in the way");
+    std::ostringstream console;
+    LogSetup logs(console, false);
+    EXPECT_FALSE(logs.configure(dir.path(), fixed_time()));
+    EXPECT_TRUE(logs.log_file().empty());
+    std::vector<std::string> lines = lines_of(console.str());
+    ASSERT_EQ(lines.size(), 1u) << console.str();
+    EXPECT_TRUE(std::regex_match(lines[0], line_pattern)) << lines[0];
+    EXPECT_NE(lines[0].find(";game;WARNING:Logging to the console only: cannot open " +
+                            (dir.path() / "logs" / "20240131-154502.log").string()),
+              std::string::npos)
+        << lines[0];
+    logs.scene().warning("still heard");
+    EXPECT_NE(console.str().find(";game.scene;WARNING:still heard"), std::string::npos);
+    EXPECT_EQ(read_text_file(dir.path() / "logs"), "a file in the way");
+}
+
 TEST(LoggingTest, LogFileNameUsesUtc) {
     TimeZone zone("VLM-05:30");
     EXPECT_EQ(log_file_name(fixed_time()), "20240131-154502.log");

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "platform/base_path.h"
 
@@ -34,6 +36,15 @@ bool is_monospaced(TTF_Font* font) {
     return true;
 }
 
+// Every character the game writes must load: a cut-off file can open and still lack the glyphs
+// at its end.
+bool renders_menu_text(TTF_Font* font) {
+    std::string probe = "\u2193\u2191\u2190\u2192\u00b0";
+    for (char c = ' '; c <= '~'; ++c) probe += c;
+    SdlSurfacePtr surface(TTF_RenderUTF8_Blended(font, probe.c_str(), SDL_Color{255, 255, 255, 255}));
+    return surface != nullptr;
+}
+
 }  // namespace
 
 TTF_Font* FontSet::font(int index) const {
@@ -44,14 +55,20 @@ TTF_Font* FontSet::font(int index) const {
 FontSet FontSet::open_first(const std::vector<std::filesystem::path>& candidates, Logger& log) {
     for (const auto& path : candidates) {
         if (path.empty()) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            log.debug("No font at " + path.string());
+            continue;
+        }
         FontSet set;
         bool ok = true;
         for (std::size_t i = 0; i < point_sizes.size() && ok; ++i) {
             set.fonts_[i].reset(TTF_OpenFont(path.c_str(), point_sizes[i]));
-            ok = set.fonts_[i] != nullptr;
+            ok = set.fonts_[i] != nullptr && renders_menu_text(set.fonts_[i].get());
         }
         if (!ok) {
-            log.debug("Cannot open font " + path.string() + ": " + TTF_GetError());
+            // A file that is there but broken or no font at all: say so, then try the next one.
+            log.warning("Cannot use font " + path.string() + " (" + TTF_GetError() + "); trying the next one");
             continue;
         }
         if (!has_menu_glyphs(set.fonts_[0].get()) || !is_monospaced(set.fonts_[0].get())) {
