@@ -210,7 +210,11 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
         if (game().swarm) {
             bool listed = false;
             for (auto& s : scene().swarms) listed |= s.get() == game().swarm;
-            ASSERT_TRUE(listed) << "the selected swarm left the list";
+            // Only an emptied swarm leaves the list; it then shows as no selection.
+            ASSERT_TRUE(listed || game().swarm->size() == 0) << "a selected swarm with members left the list";
+            if (!listed) {
+                ASSERT_NE(game().selected_unit(), game().swarm);
+            }
             for (Rover* m : game().swarm->members) ASSERT_TRUE(m->alive());
         }
 
