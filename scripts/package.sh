@@ -10,25 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build/package}")"
 
-bash "$root/scripts/setup.sh"
-tools=(dpkg-dev file lintian desktop-file-utils appstream)
-missing=()
-for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -ne 0 ]; then
-    echo "package: installing ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=()
-    elif command -v sudo >/dev/null; then
-        as_root=(sudo)
-    else
-        echo "package: missing packages (${missing[*]}); run this as root" >&2
-        exit 1
-    fi
-    "${as_root[@]}" apt-get update
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The game's own build packages, and the tools that make and check a package.
+bash "$root/scripts/setup.sh" dpkg-dev file lintian desktop-file-utils appstream
 
 # A Debian game's program lives in /usr/games; its data stays in /usr/share/velmora, which is
 # ../share/velmora from there as from /usr/bin.

@@ -13,22 +13,18 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base.h"
 #include "game.h"
-#include "game_loop.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
-#include "support/world.h"
-#include "swarm.h"
-#include "ux/keyboard.h"
+#include "support/battle_rules.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -45,8 +41,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr double DT = 0.04;
-constexpr int FRAMES_PER_SECOND = 25;
+constexpr int FRAMES_PER_SECOND = HeadlessBattle::FRAMES_PER_SECOND;
 
 // Bytes the program holds on the heap right now.
 std::size_t heap_in_use() {
@@ -67,19 +62,6 @@ std::uint64_t soak_seed() {
     return text && *text ? std::strtoull(text, nullptr, 10) : 2026;
 }
 
-// Points for damage dealt that detonations reported on standard output.
-long long points_reported(const std::string& out) {
-    static const std::regex damaged("was damaged by (\\d+)\n");
-    long long sum = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), damaged); it != std::sregex_iterator(); ++it)
-        sum += std::stoll((*it)[1]);
-    return sum;
-}
-
-bool finite(const Position& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.angle.value_or(0));
-}
-
 struct Checkpoint {
     long long second;
     std::size_t drones;
@@ -88,26 +70,12 @@ struct Checkpoint {
 
 class Soak : public ::testing::Test {
 protected:
-    Soak()
-        : world(soak_seed(), false),
-          keyboard(world.clock, world.window.keys_),
-          loop(world.game, world.window, keyboard) {}
+    Soak() : battle(soak_seed()) {}
 
-    Game& game() { return world.game; }
-    Scene& scene() { return *world.scene; }
+    Game& game() { return battle.game(); }
+    Scene& scene() { return battle.scene(); }
 
-    // One frame as the main loop runs it, without drawing and keys.
-    void frame() {
-        game().loop += 1;
-        scene().actualize_visible_objects();
-        world.clock.advance(DT);
-        for (std::size_t i = 0; i < scene().rovers().size(); ++i) scene().rovers()[i]->update(DT);
-        loop.update_periodic_actions();
-    }
-
-    TestWorld world;
-    Keyboard keyboard;
-    GameLoop loop;
+    HeadlessBattle battle;
 };
 
 TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
@@ -128,34 +96,15 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
     const std::vector<DroneClassPtr> swarm_classes{classes.FastTrackedRover, classes.TrackedRover,
                                                    classes.FastTrackedRover, classes.RunnerRover,
                                                    classes.FastTrackedRover, classes.HeavyTrackedRover};
-    std::set<std::string> names;
-    std::vector<char> wrecked;  // by index in the drone list
-    std::size_t wrecks = 0;
-    std::vector<double> drone_damage;  // by index in the drone list
-    std::vector<double> base_damage;   // home bases, then enemy bases
-    std::size_t known = 0;
-    int own_launched = 0;
-    auto take_new_drones = [&](long long& cost) {
-        for (; known < scene().rovers().size(); ++known) {
-            const Rover* r = scene().rovers()[known];
-            EXPECT_TRUE(names.insert(r->ip).second) << "drone number used twice: " << r->ip;
-            if (!r->enemy) {
-                cost += r->get_price();
-                ++own_launched;
-            }
-        }
-    };
-    long long ignored = 0;
-    take_new_drones(ignored);
-    long long score = game().score;
+    BattleRules rules(battle);
     std::optional<long long> ended_at;
 
     // The test's own records are dropped as they come, so the heap holds only the game.
     auto forget_output = [&] {
-        world.out.str("");
-        world.out.clear();
-        world.game_log.records.clear();
-        world.scene_log.records.clear();
+        battle.world.out.str("");
+        battle.world.out.clear();
+        battle.world.game_log.records.clear();
+        battle.world.scene_log.records.clear();
     };
     forget_output();
     std::vector<Checkpoint> checkpoints{{0, scene().rovers().size(), heap_in_use()}};
@@ -163,14 +112,12 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
                 "KiB per drone");
 
     for (long long f = 1; f <= frames_total; ++f) {
-        long long cost = 0;
         if (f % launch_every == 0) {
             scene().spawn_swarm_from_active_home_base(swarm_classes[(f / launch_every) % swarm_classes.size()]);
-            take_new_drones(cost);
+            rules.take_new_drones();
             if (!scene().swarms.empty()) game().swarm = scene().swarms.back().get();
         }
-        frame();
-        take_new_drones(cost);
+        battle.frame();
         if (!game().running && !ended_at) {
             ended_at = f;  // the battle goes on being simulated
             const HomeBase& home = *scene().home_bases.front();
@@ -178,45 +125,8 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
                         f / FRAMES_PER_SECOND, game().exit_message.value_or("-").c_str(), home.damage,
                         home.max_damage(), game().score, scene().own_alive_rovers().size());
         }
-
-        // The budget moves only by launches, the per-40-frames bonus and points for damage dealt.
-        long long bonus = game().loop % 40 == 0 ? static_cast<long long>(scene().enemy_bases.size()) : 0;
-        ASSERT_EQ(game().score, score - cost + bonus + points_reported(world.out.str())) << "frame " << f;
-        score = game().score;
+        ASSERT_NO_FATAL_FAILURE(rules.check_frame(f, battle.world.out.str()));
         forget_output();
-
-        auto check = [&](const DamageableObject& o, double& before) {
-            ASSERT_TRUE(finite(o.position())) << o.text() << " at frame " << f;
-            ASSERT_GE(o.damage, before) << "damage never heals: " << o.text();
-            before = o.damage;
-        };
-        const auto& rovers = scene().rovers();
-        drone_damage.resize(rovers.size(), 0.0);
-        wrecked.resize(rovers.size(), 0);
-        for (std::size_t i = 0; i < rovers.size(); ++i) {
-            Rover* r = rovers[i];
-            check(*r, drone_damage[i]);
-            if (wrecked[i]) {
-                ASSERT_FALSE(r->alive()) << r->name() << " came back at frame " << f;
-            } else if (!r->alive()) {
-                wrecked[i] = 1;
-                ++wrecks;
-            }
-        }
-        base_damage.resize(scene().home_bases.size() + scene().enemy_bases.size(), 0.0);
-        std::size_t b = 0;
-        for (auto& base : scene().home_bases) check(*base, base_damage[b++]);
-        for (auto& base : scene().enemy_bases) check(*base, base_damage[b++]);
-        if (game().swarm) {
-            bool listed = false;
-            for (auto& s : scene().swarms) listed |= s.get() == game().swarm;
-            // Only an emptied swarm leaves the list; it then shows as no selection.
-            ASSERT_TRUE(listed || game().swarm->size() == 0) << "a selected swarm with members left the list";
-            if (!listed) {
-                ASSERT_NE(game().selected_unit(), game().swarm);
-            }
-            for (Rover* m : game().swarm->members) ASSERT_TRUE(m->alive());
-        }
 
         if (f % report_every == 0 || f == frames_total) {
             Checkpoint c{f / FRAMES_PER_SECOND, scene().rovers().size(), heap_in_use()};
@@ -224,8 +134,8 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
             double per_drone = c.drones > first.drones
                                    ? (double(c.heap) - double(first.heap)) / 1024.0 / double(c.drones - first.drones)
                                    : 0.0;
-            std::printf("%8lld %8zu %8d %8zu %10lld %12.0f %14.2f\n", c.second / 60, c.drones, own_launched, wrecks,
-                        game().score, double(c.heap) / 1024.0, per_drone);
+            std::printf("%8lld %8zu %8d %8zu %10lld %12.0f %14.2f\n", c.second / 60, c.drones, rules.own_launched(),
+                        rules.wrecks(), game().score, double(c.heap) / 1024.0, per_drone);
             std::fflush(stdout);
             checkpoints.push_back(c);
         }
@@ -243,13 +153,13 @@ TEST_F(Soak, AnUltraGameKeepsItsRulesAndItsMemoryGrowsOnlyWithTheDrones) {
             << " to " << b.second / 60 << " with " << (b.drones - a.drones) << " new drones";
     }
     const Checkpoint& last = checkpoints.back();
-    std::printf("%lld simulated seconds, %zu drones (%d own), %zu wrecks, %s\n", seconds, last.drones, own_launched,
-                wrecks,
+    std::printf("%lld simulated seconds, %zu drones (%d own), %zu wrecks, %s\n", seconds, last.drones,
+                rules.own_launched(), rules.wrecks(),
                 ended_at ? ("battle ended at minute " + std::to_string(*ended_at / FRAMES_PER_SECOND / 60) + ": " +
                             game().exit_message.value_or("-"))
                                .c_str()
                          : "battle still going");
-    EXPECT_GT(wrecks, 0u) << "nobody fought";
+    EXPECT_GT(rules.wrecks(), 0u) << "nobody fought";
 }
 
 }  // namespace
