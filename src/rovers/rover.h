@@ -33,7 +33,9 @@ public:
     const double max_damage_;
     const double detonation_damage;
 
-    double max_damage() const override { return max_damage_; }
+    double max_damage() const final { return max_damage_; }
+    // DamageableObject::alive() without the virtual call: the drone loops ask it of every wreck.
+    bool alive() const { return damage < max_damage_; }
     int wreck_cross_size() const override;
     std::optional<double> downlink_connection_distance() const override;
     std::optional<bool> enemy_side() const override { return enemy; }
