@@ -83,6 +83,16 @@ void run_frames(benchmark::State& state, int drones, int alive) {
     state.counters["alive_end"] = static_cast<double>(battle.world.scene->alive_rovers().size());
     state.counters["visible"] = static_cast<double>(battle.world.scene->get_all_visible_objects().size());
     state.counters["entries"] = static_cast<double>(battle.entries.size());
+    // The work the rules themselves ask for, which grows with the fighters' density rather than with
+    // our lists: the objects within detection distance of a live drone, counted over all of them at
+    // the end (each drone's auto-detonation check weighs every one of them every frame).
+    double nearby_pairs = 0;
+    {
+        Scene::NearbyIndexScope index(*battle.world.scene);
+        for (Rover* rover : battle.world.scene->alive_rovers())
+            nearby_pairs += static_cast<double>(battle.world.scene->get_nearby_damageable_objects(*rover).size());
+    }
+    state.counters["nearby_pairs"] = nearby_pairs;
     state.counters["ms_visibility"] = per_frame_ms(battle.visibility);
     state.counters["ms_drawing"] = per_frame_ms(battle.drawing);
     state.counters["ms_updates"] = per_frame_ms(battle.updates);
