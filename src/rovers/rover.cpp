@@ -33,14 +33,14 @@ std::string one_decimal(double value) {
 
 Rover::Rover(DroneClassPtr drone_class_, Position position, std::string ip_, Scene& scene, bool enemy_)
     : ConnectableObject(position, scene),
+      enemy(enemy_),
+      max_damage_(drone_class_->max_damage()),
+      detect_distance(drone_class_->detect_distance()),
+      detonation_damage(drone_class_->detonation_damage()),
       drone_class(std::move(drone_class_)),
       ip(std::move(ip_)),
-      enemy(enemy_),
-      chassis(*this, position_, chassis_kind_of(*drone_class)),
       driver(*this),
-      detect_distance(drone_class->detect_distance()),
-      max_damage_(drone_class->max_damage()),
-      detonation_damage(drone_class->detonation_damage()) {}
+      chassis(*this, position_, chassis_kind_of(*drone_class)) {}
 
 Rover::~Rover() = default;
 

@@ -22,18 +22,22 @@ public:
     Rover(DroneClassPtr drone_class, Position position, std::string ip, Scene& scene, bool enemy);
     ~Rover() override;
 
+    // What the loops over every drone, wrecks included, read of each one comes first, near the
+    // damage, so that a wreck costs them as few memory reads as possible.
+    const bool enemy;
+    const double max_damage_;
+    const double detect_distance;
+    const double detonation_damage;
     const DroneClassPtr drone_class;
     const std::string ip;
-    const bool enemy;
+    Driver driver;
     SimpleChassis chassis;
     std::deque<HistoricalPosition> map;  // the trail, oldest first
     int historical_position_skip_counter = 0;
-    Driver driver;
-    const double detect_distance;
-    const double max_damage_;
-    const double detonation_damage;
 
-    double max_damage() const override { return max_damage_; }
+    double max_damage() const final { return max_damage_; }
+    // DamageableObject::alive() without the virtual call: the drone loops ask it of every wreck.
+    bool alive() const { return damage < max_damage_; }
     int wreck_cross_size() const override;
     std::optional<double> downlink_connection_distance() const override;
     std::optional<bool> enemy_side() const override { return enemy; }

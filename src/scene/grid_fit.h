@@ -57,20 +57,32 @@ inline GridFit fit_grid(const Bounds& box, double min_cell, int max_side) {
 }
 
 // Counting sort of `items` into `cells` cells by the cell each one is in: afterwards the items of
-// cell c are items[starts[c]] up to items[starts[c + 1]], in the order they were given. Answers
-// the starts, one past the end last.
+// cell c are items[starts[c]] up to items[starts[c + 1]], in the order they were given, and `starts`
+// ends with one past the end. `cell_index` and `grouped` are working space: given back with their
+// capacity, they spare a caller that sorts every frame new allocations.
 template <typename T, typename CellOf>
-std::vector<int> group_by_cell(std::vector<T>& items, int cells, CellOf cell_of) {
-    std::vector<int> cell_index(items.size());
-    std::vector<int> starts(static_cast<std::size_t>(cells) + 1, 0);
+void group_by_cell(std::vector<T>& items, int cells, CellOf cell_of, std::vector<int>& starts,
+                   std::vector<int>& cell_index, std::vector<T>& grouped) {
+    cell_index.resize(items.size());
+    starts.assign(static_cast<std::size_t>(cells) + 1, 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         cell_index[i] = cell_of(items[i]);
         ++starts[cell_index[i] + 1];
     }
     for (std::size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
-    std::vector<T> grouped(items.size());
-    std::vector<int> fill(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < items.size(); ++i) grouped[fill[cell_index[i]]++] = items[i];
-    items = std::move(grouped);
+    grouped.resize(items.size());
+    // The starts serve as fill marks and are shifted back afterwards.
+    for (std::size_t i = 0; i < items.size(); ++i) grouped[starts[cell_index[i]]++] = items[i];
+    for (std::size_t c = starts.size() - 1; c > 0; --c) starts[c] = starts[c - 1];
+    starts[0] = 0;
+    items.swap(grouped);
+}
+
+// The same with working space of its own; answers the starts.
+template <typename T, typename CellOf>
+std::vector<int> group_by_cell(std::vector<T>& items, int cells, CellOf cell_of) {
+    std::vector<int> starts, cell_index;
+    std::vector<T> grouped;
+    group_by_cell(items, cells, cell_of, starts, cell_index, grouped);
     return starts;
 }

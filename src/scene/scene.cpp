@@ -111,13 +111,18 @@ std::vector<Rover*> Scene::seen_alive_rovers(bool enemy_side) const {
 
 std::vector<SceneObject*> Scene::get_all_objects() const {
     std::vector<SceneObject*> all;
+    list_all_objects(all);
+    return all;
+}
+
+void Scene::list_all_objects(std::vector<SceneObject*>& all) const {
+    all.clear();
     all.reserve(scene_.size() + 1 + home_bases.size() + enemy_bases.size() + borderstones.size());
     for (const auto& o : scene_) all.push_back(o.get());
     all.push_back(const_cast<Path*>(&waypoint_collection));
     for (const auto& b : home_bases) all.push_back(b.get());
     for (const auto& b : enemy_bases) all.push_back(b.get());
     for (const auto& s : borderstones) all.push_back(s.get());
-    return all;
 }
 
 std::vector<DamageableObject*> Scene::get_other_damageable_objects(const SceneObject* object_to_exclude) const {
@@ -220,20 +225,21 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
 }
 
 void Scene::actualize_visible_objects() {
-    std::vector<SceneObject*> all = get_all_objects();
+    std::vector<SceneObject*>& all = cache_.all_objects_space();
+    list_all_objects(all);
     // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
     // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
     std::vector<Rover*> observers = own_alive_rovers();
-    if (observers.empty()) {
-        for (SceneObject* o : all) o->set_visible(false);
-    } else {
-        SightGrid grid;
-        grid.reset_and_build(all);
-        for (Rover* eye : observers) grid.reveal(eye->position(), eye->detect_distance);
+    SightGrid& grid = cache_.sight_grid();
+    grid.reset_and_build(all);
+    for (Rover* eye : observers) grid.reveal(eye->position(), eye->detect_distance);
+    // 4. Home bases are always shown, destroyed or not. They follow the object list and the path.
+    const std::size_t first_home_base = scene_.size() + 1;
+    for (std::size_t k = 0; k < home_bases.size(); ++k) {
+        home_bases[k]->set_visible(true);
+        grid.show(static_cast<int>(first_home_base + k));
     }
-    // 4. Home bases are always shown, destroyed or not.
-    for (const auto& b : home_bases) b->set_visible(true);
-    cache_.frame(all);
+    cache_.frame(all, grid.shown());
 }
 
 void Scene::rebuild_visible_cache() { cache_.list_visible(get_all_objects()); }

@@ -134,6 +134,8 @@ protected:
     void rebuild_visible_cache();
 
 private:
+    // get_all_objects() into a list that keeps its memory.
+    void list_all_objects(std::vector<SceneObject*>& all) const;
     // Metres of one map move at the current zoom.
     int map_position_step() const;
 

@@ -4,8 +4,9 @@
 
 #include "rovers/rover.h"
 #include "scene/nearby_index.h"
+#include "scene/sight_grid.h"
 
-SceneCache::SceneCache() = default;
+SceneCache::SceneCache() : sight_grid_(std::make_unique<SightGrid>()) {}
 SceneCache::~SceneCache() = default;
 
 void SceneCache::launched(Rover& rover) {
@@ -15,11 +16,19 @@ void SceneCache::launched(Rover& rover) {
 }
 
 void SceneCache::frame(const std::vector<SceneObject*>& all) {
+    std::vector<char> shown(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) shown[i] = all[i]->visible();
+    frame(all, shown);
+}
+
+void SceneCache::frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown) {
     close_nearby_index();  // the drone list and the visibility flags have changed
     // Dead drones never come back: drop them from the short lists once a frame.
     std::erase_if(maybe_alive_, [](const Rover* r) { return !r->alive(); });
     std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
-    list_visible(all);
+    visible_objects_.clear();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (shown[i]) visible_objects_.push_back(all[i]);
 }
 
 void SceneCache::list_visible(const std::vector<SceneObject*>& all) {

@@ -9,6 +9,7 @@ class DamageableObject;
 class NearbyIndex;
 class Rover;
 class SceneObject;
+class SightGrid;
 
 // The battlefield's speed-up lists: short lists and a spatial index that spare the scene's
 // questions a walk over every object ever placed. The scene tells it of launches and frames; it
@@ -18,6 +19,7 @@ class SceneObject;
 // - the visible objects are listed anew once a frame (and when the objects are first made);
 // - the nearby index and the seen drones made with it live only while the drivers act: a launch,
 //   the next frame or the end of the drivers' turn drops them.
+// It also keeps the fog-of-war step's working space, which holds nothing from one frame to the next.
 class SceneCache {
 public:
     SceneCache();
@@ -30,6 +32,8 @@ public:
     // The fog-of-war step has set the visibility flags of `all` (the scene's objects in order):
     // forgets the dead and the index, and lists the visible objects again.
     void frame(const std::vector<SceneObject*>& all);
+    // The same with the flags already known: `shown[i]` is the flag of `all[i]`.
+    void frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown);
     // Lists the visible objects of `all` again without a frame (after the terrain is made).
     void list_visible(const std::vector<SceneObject*>& all);
 
@@ -51,10 +55,17 @@ public:
     // Made with the index: the drones of maybe_alive() seen then, of the one side.
     const std::vector<Rover*>& seen_rovers(bool enemy_side) const { return seen_rovers_[enemy_side]; }
 
+    // Working space of the fog-of-war step, kept so that a frame allocates nothing anew: the list of
+    // every object and the sight grid.
+    std::vector<SceneObject*>& all_objects_space() { return all_objects_; }
+    SightGrid& sight_grid() { return *sight_grid_; }
+
 private:
     std::vector<Rover*> maybe_alive_;
     std::vector<ConnectableObject*> relays_;
     std::vector<SceneObject*> visible_objects_;
     std::unique_ptr<NearbyIndex> nearby_index_;
     std::array<std::vector<Rover*>, 2> seen_rovers_;  // own ones first, enemy ones second
+    std::vector<SceneObject*> all_objects_;
+    std::unique_ptr<SightGrid> sight_grid_;
 };

@@ -8,26 +8,37 @@
 
 void SightGrid::reset_and_build(const std::vector<SceneObject*>& objects) {
     items_.clear();
-    starts_.clear();
-    done_.clear();
     grid_ = {};
+    shown_.assign(objects.size(), 0);
 
     Bounds box;
     items_.reserve(objects.size());
-    for (SceneObject* object : objects) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SceneObject* object = objects[i];
         object->set_visible(false);
-        if (object->visible()) continue;
+        if (object->visible()) {
+            shown_[i] = 1;
+            continue;
+        }
         const Position& p = object->position();
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         box.add(p.x, p.y);
-        items_.push_back({p.x, p.y, object, false});
+        items_.push_back({p.x, p.y, object, static_cast<int>(i), false});
     }
-    if (items_.empty()) return;
+    if (items_.empty()) {
+        starts_.clear();
+        done_.clear();
+        return;
+    }
 
     grid_ = fit_grid(box, MIN_CELL, MAX_SIDE);
-    starts_ = group_by_cell(items_, grid_.count(), [this](const Item& item) { return grid_.cell_of(item.x, item.y); });
+    group_by_cell(
+        items_, grid_.count(), [this](const Item& item) { return grid_.cell_of(item.x, item.y); }, starts_, cell_index_,
+        grouped_);
     done_.assign(static_cast<std::size_t>(grid_.count()), 0);
 }
+
+void SightGrid::show(int index) { shown_[static_cast<std::size_t>(index)] = 1; }
 
 void SightGrid::reveal(const Position& eye, double range) {
     if (grid_.count() == 0 || !(range >= 0)) return;
@@ -58,6 +69,7 @@ void SightGrid::reveal(const Position& eye, double range) {
                 if (covered || within_distance(eye.x - item.x, eye.y - item.y, range)) {
                     item.seen = true;
                     item.object->set_visible(true);
+                    shown_[static_cast<std::size_t>(item.index)] = 1;
                 } else {
                     all_visible = false;
                 }

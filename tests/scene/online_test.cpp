@@ -1,37 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 #include "random.h"
 #include "scene/objects/tree.h"
 #include "support/drones.h"
+#include "support/literal_rules.h"
 
 namespace {
-
-// The relay rule as written, for comparison: X is online when a chain of distinct alive own
-// objects leads from it to a home base, each link's relay range greater than its distance to the
-// object before it. Tries every chain; fine for the handful of relays of a test.
-bool literal_online(const Scene& scene, const ConnectableObject& x, std::set<const SceneObject*>& chain) {
-    if (const ArmyBase* b = x.as_base(); b && !b->enemy()) return true;
-    for (SceneObject* o : scene.get_all_objects()) {
-        const DamageableObject* d = o->as_damageable();
-        if (!d || !d->alive() || o == &x || chain.count(o) || o->enemy_side() != false) continue;
-        const ConnectableObject* u = o->as_connectable();
-        double range = u && u->downlink_connection_distance() ? *u->downlink_connection_distance() : 0;
-        if (!(range > o->distance_to(x))) continue;
-        chain.insert(o);
-        bool online = literal_online(scene, *u, chain);
-        chain.erase(o);
-        if (online) return true;
-    }
-    return false;
-}
-
-bool literal_online(const Scene& scene, const ConnectableObject& x) {
-    std::set<const SceneObject*> chain{&x};
-    return literal_online(scene, x, chain);
-}
 
 struct OnlineTest : ::testing::Test {
     TestWorld world;

@@ -3,26 +3,9 @@
 #include "random.h"
 #include "scene/objects/tree.h"
 #include "support/drones.h"
+#include "support/literal_rules.h"
 
 namespace {
-
-// The fog-of-war rule as written, for comparison: given the flags before the frame, an object is
-// shown when it stays seen once seen and was seen, when some own live drone has it within its
-// detection distance, or when it is a home base.
-std::vector<bool> literal_visibility(const Scene& scene) {
-    std::vector<Rover*> observers;
-    for (Rover* r : scene.rovers())
-        if (r->alive() && !r->enemy) observers.push_back(r);
-    std::vector<bool> shown;
-    for (SceneObject* o : scene.get_all_objects()) {
-        bool v = o->seen_forever() && o->visible();
-        for (Rover* eye : observers)
-            if (eye->position() - o->position() <= eye->detect_distance) v = true;
-        if (const ArmyBase* b = o->as_base(); b && !b->enemy()) v = true;
-        shown.push_back(v);
-    }
-    return shown;
-}
 
 std::vector<bool> flags(const Scene& scene) {
     std::vector<bool> shown;

@@ -24,8 +24,10 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    using EuclideanObject::position;
-    Position& position() override { return position_; }
+    // Not to be overridden: the fog of war and the nearby questions read the place of every object
+    // every frame, without a virtual call.
+    Position& position() final { return position_; }
+    const Position& position() const { return position_; }
 
     // Once seen, such an object stays visible for the rest of the game.
     virtual bool seen_forever() const { return false; }
@@ -34,7 +36,7 @@ public:
     bool visible() const { return visible_; }
     // For a seen_forever kind the write only takes effect while the object is still invisible.
     void set_visible(bool value) {
-        if (seen_forever() && visible_) return;
+        if (visible_ && seen_forever()) return;  // the flag first: most objects are unseen
         visible_ = value;
     }
 
