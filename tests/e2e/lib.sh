@@ -373,7 +373,8 @@ own_dots_away() {
 # Fails unless the last screenshot shows a filled square of the colour "R,G,B" with its top-left
 # corner at X Y and sides of SIZE pixels: square_shown X Y SIZE RGB WHAT. A label or a drone may
 # cross it, so it asks for most of the area and for each edge lit along most of its length with
-# the row or column just outside mostly of another colour, not for every pixel; a colour within
+# the row or column just outside mostly of another colour on at least three sides (a drone of the
+# same colour may touch one), not for every pixel; a colour within
 # 3 % counts as the same (antialiased text of the same colour leaves 0,0,253 on 0,0,255).
 square_shown() {
     local x="$1" y="$2" size="$3" rgb="$4" what="$5" verdict
@@ -388,7 +389,8 @@ square_shown() {
             END { if (area < 0.8 * n * n) { print "only " area " of its " n * n " pixels"; exit }
                   if (top < 0.7 * n || bottom < 0.7 * n || left < 0.7 * n || right < 0.7 * n) {
                       print "edges lit " top ", " bottom ", " left ", " right " of " n; exit }
-                  if (out_top > 0.3 * n || out_bottom > 0.3 * n || out_left > 0.3 * n || out_right > 0.3 * n) {
+                  wide = (out_top > 0.3 * n) + (out_bottom > 0.3 * n) + (out_left > 0.3 * n) + (out_right > 0.3 * n)
+                  if (wide >= 2) {
                       print "larger than " n " pixels"; exit }
                   print "ok" }')"
     [ "$verdict" = ok ] || fail "$what is not a $size-pixel square of $rgb at ($x, $y): $verdict"
