@@ -26,11 +26,10 @@ void Driver::draw(UX& ux, const Position& map_centre) { mode_object_->draw(ux, m
 // the drone idle and stopped.
 void Driver::do_() {
     if (!rover.alive()) return;
-    auto nearby = rover.get_nearby_damageable_objects();
-    if (!nearby.empty()) {
+    auto foes = rover.get_nearby_foes();
+    if (!foes.empty()) {
         double expected = 0;
-        for (DamageableObject* object : nearby)
-            if (object->is_foe_of(rover)) expected += object->get_expected_damage(rover, rover.detonation_damage);
+        for (DamageableObject* object : foes) expected += object->get_expected_damage(rover, rover.detonation_damage);
         if (expected > static_cast<double>(rover.get_price())) rover.detonate();
     }
     if (!rover.alive()) return;

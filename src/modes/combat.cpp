@@ -100,18 +100,13 @@ void DestroyClosestEnemy::do_() {
 }
 
 void RoamAndDestroy::do_() {
-    for (DamageableObject* object : rover().get_nearby_damageable_objects()) {
-        if (object->is_foe_of(rover())) {
-            sub_mode = std::make_unique<ModeToPosition>(driver, *object);
-            break;
-        }
-    }
+    const std::vector<DamageableObject*> foes = rover().get_nearby_foes();
+    if (!foes.empty()) sub_mode = std::make_unique<ModeToPosition>(driver, *foes.front());
     ModeTightSpiral::do_();
 }
 
 bool FindEnemyBase::finished() const {
-    for (DamageableObject* object : rover().get_nearby_damageable_objects()) {
-        if (object->as_base() && object->is_foe_of(rover())) return true;
-    }
+    for (DamageableObject* object : rover().get_nearby_foes())
+        if (object->as_base()) return true;
     return false;
 }

@@ -106,6 +106,8 @@ std::vector<DamageableObject*> Rover::get_nearby_damageable_objects() const {
     return scene.get_nearby_damageable_objects(*this);
 }
 
+std::vector<DamageableObject*> Rover::get_nearby_foes() const { return scene.get_nearby_foes(*this); }
+
 bool Rover::is_selected_in_game() const { return scene.world.selected_rover == this; }
 
 bool Rover::is_in_selected_swarm() const {

@@ -59,6 +59,8 @@ public:
     void update(double time_elapsed);
     void stop() { chassis.stop(); }
     std::vector<DamageableObject*> get_nearby_damageable_objects() const;
+    // Its foes among get_nearby_damageable_objects(), in the same order.
+    std::vector<DamageableObject*> get_nearby_foes() const;
     bool is_selected_in_game() const;
     bool is_in_selected_swarm() const;
     std::optional<Color> get_color() const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "scene/grid_fit.h"
 #include "scene/objects/damageable.h"
@@ -35,10 +36,17 @@ void NearbyIndex::build(const std::vector<DamageableObject*>& objects, double re
 
     grid_ = fit_grid(box, MIN_CELL, MAX_SIDE);
     // The keys stay ascending within each cell.
-    starts_ = group_by_cell(items_, grid_.count(), [this](int key) {
-        const Position& p = objects_[key]->position();
-        return grid_.cell_of(p.x, p.y);
+    const int cells = grid_.count();
+    starts_ = group_by_cell(items_, GROUPS * cells, [this, cells](int key) {
+        const DamageableObject& object = *objects_[key];
+        const Position& p = object.position();
+        return group_of(object) * cells + grid_.cell_of(p.x, p.y);
     });
+}
+
+NearbyIndex::Group NearbyIndex::group_of(const SceneObject& object) {
+    std::optional<bool> enemy = object.enemy_side();
+    return !enemy ? NO_SIDE : *enemy ? ENEMY : OWN;
 }
 
 bool NearbyIndex::matches(const SceneObject& from, double range, int key) const {
@@ -47,6 +55,19 @@ bool NearbyIndex::matches(const SceneObject& from, double range, int key) const 
 }
 
 std::vector<DamageableObject*> NearbyIndex::nearby(const SceneObject& from, double range) const {
+    return answer(from, range, {OWN, ENEMY, NO_SIDE});
+}
+
+std::vector<DamageableObject*> NearbyIndex::nearby_foes(const SceneObject& from, double range) const {
+    switch (group_of(from)) {
+    case OWN: return answer(from, range, {ENEMY});
+    case ENEMY: return answer(from, range, {OWN});
+    default: return {};  // an object of no side has no foes
+    }
+}
+
+std::vector<DamageableObject*> NearbyIndex::answer(const SceneObject& from, double range,
+                                                   std::initializer_list<Group> groups) const {
     std::vector<DamageableObject*> result;
     const Position& centre = from.position();
     const int count = static_cast<int>(objects_.size());
@@ -66,17 +87,24 @@ std::vector<DamageableObject*> NearbyIndex::nearby(const SceneObject& from, doub
         walk_cells = static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1) <= count;
     }
     if (!walk_cells) {
-        for (int key = 0; key < count; ++key)
-            if (matches(from, range, key)) result.push_back(objects_[key]);
+        for (int key = 0; key < count; ++key) {
+            const DamageableObject& object = *objects_[key];
+            if (std::find(groups.begin(), groups.end(), group_of(object)) != groups.end() &&
+                matches(from, range, key))
+                result.push_back(objects_[key]);
+        }
         return result;
     }
 
     std::vector<int> found;
-    for (int row = y0; row <= y1; ++row) {
-        for (int col = x0; col <= x1; ++col) {
-            int c = row * grid_.cols + col;
-            for (int i = starts_[c]; i < starts_[c + 1]; ++i)
-                if (matches(from, range, items_[i])) found.push_back(items_[i]);
+    for (Group group : groups) {
+        const int offset = group * grid_.count();
+        for (int row = y0; row <= y1; ++row) {
+            for (int col = x0; col <= x1; ++col) {
+                int c = offset + row * grid_.cols + col;
+                for (int i = starts_[c]; i < starts_[c + 1]; ++i)
+                    if (matches(from, range, items_[i])) found.push_back(items_[i]);
+            }
         }
     }
     std::sort(found.begin(), found.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -34,15 +35,25 @@ public:
     // `range`, in list order: exactly what checking each listed object would give, as long as no
     // listed object has moved since build().
     std::vector<DamageableObject*> nearby(const SceneObject& from, double range) const;
+    // The foes of `from` among nearby(from, range), in the same order. Only the other side's cells
+    // are looked at, so a crowd of friends around the asker costs nothing.
+    std::vector<DamageableObject*> nearby_foes(const SceneObject& from, double range) const;
 
     int cell_count() const { return grid_.count(); }
 
 private:
+    // The objects are kept apart by side: own ones, enemy ones and those of no side.
+    enum Group { OWN, ENEMY, NO_SIDE, GROUPS };
+    static Group group_of(const SceneObject& object);
+
     // The object of the key is alive, is not `from` and lies within `range` of it.
     bool matches(const SceneObject& from, double range, int key) const;
+    // The answer for the objects of `groups`, in list order.
+    std::vector<DamageableObject*> answer(const SceneObject& from, double range, std::initializer_list<Group> groups) const;
 
     std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
     GridFit grid_;
-    std::vector<int> items_;   // order keys grouped by cell, row by row, ascending within a cell
-    std::vector<int> starts_;  // where each cell's keys begin in items_, one past the end last
+    // Order keys grouped by side, then by cell row by row, ascending within a cell.
+    std::vector<int> items_;
+    std::vector<int> starts_;  // where each (side, cell)'s keys begin in items_, one past the end last
 };

@@ -146,6 +146,14 @@ std::vector<DamageableObject*> Scene::get_nearby_damageable_objects(const Rover&
     return nearby;
 }
 
+std::vector<DamageableObject*> Scene::get_nearby_foes(const Rover& rover) const {
+    if (const NearbyIndex* index = cache_.nearby_index()) return index->nearby_foes(rover, rover.detect_distance);
+    std::vector<DamageableObject*> foes;
+    for (DamageableObject* object : get_other_damageable_objects(&rover))
+        if (object->is_foe_of(rover) && is_within(rover, *object, rover.detect_distance)) foes.push_back(object);
+    return foes;
+}
+
 Scene::NearbyIndexScope::NearbyIndexScope(Scene& scene) : scene_(scene) {
     if (scene_.has_nearby_index()) return;  // an enclosing scope's index serves this one too
     std::vector<DamageableObject*> bases;

@@ -79,6 +79,8 @@ public:
     // from the drone is at most its detection distance. Looks only near the drone while a
     // NearbyIndexScope is held, at every object otherwise.
     std::vector<DamageableObject*> get_nearby_damageable_objects(const Rover& rover) const;
+    // The foes of the drone among get_nearby_damageable_objects(rover), in the same order.
+    std::vector<DamageableObject*> get_nearby_foes(const Rover& rover) const;
 
     // Held over the drivers' turn of a frame, when nothing moves and no drone is added (drones may be
     // destroyed): nearby questions then use a spatial index of the damageable objects built when it

@@ -89,6 +89,8 @@ void expect_every_answer_plain(const Scene& scene, const char* when) {
         auto expected = plain_rule(scene, *r);
         EXPECT_EQ(scene.get_nearby_damageable_objects(*r), expected) << when << ": " << r->name();
         EXPECT_EQ(r->get_nearby_damageable_objects(), expected) << when << ": " << r->name();
+        std::erase_if(expected, [r](const DamageableObject* object) { return !object->is_foe_of(*r); });
+        EXPECT_EQ(r->get_nearby_foes(), expected) << when << ": foes of " << r->name();
     }
 }
 
