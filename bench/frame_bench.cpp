@@ -44,7 +44,7 @@ struct SimulatedBattle : CrowdedBattle {
         for (SceneObject* object : scene.get_all_visible_objects()) object->get_drawing_functions(scale, entries);
         auto t2 = CpuClock::now();
         world.clock.advance(DT);
-        for (Rover* rover : scene.rovers()) rover->update(DT);
+        scene.update_drones(DT);
         auto t3 = CpuClock::now();
         world.game.do_();
         if (world.game.loop % 5 == 0)

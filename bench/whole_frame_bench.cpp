@@ -85,7 +85,7 @@ struct DrawnBattle : CrowdedBattle {
         game.ux_object->test_key(keyboard);
         t[4] = thread_ms();
         world.clock.advance(DT);
-        for (std::size_t i = 0; i < scene.rovers().size(); ++i) scene.rovers()[i]->update(DT);
+        scene.update_drones(DT);
         game.graph.add_value(DT);
         t[5] = thread_ms();
         loop->update_periodic_actions();

@@ -111,8 +111,7 @@ void Game::draw() {
 void Game::play_sound(const std::string& filename) { services.sound.play(filename); }
 
 void Game::do_() {
-    Scene::NearbyIndexScope nearby_index(*scene);  // nothing moves while the drivers act
-    for (Rover* r : scene->rovers()) r->driver.do_();
+    scene->drive_drones();
     if (rover && !rover->alive()) rover = nullptr;
     if (rover && !rover->is_online()) rover = nullptr;
     for (auto& s : scene->swarms) s->purify();

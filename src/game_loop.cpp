@@ -33,8 +33,7 @@ void GameLoop::frame() {
     game_.ux_object->test_key(keyboard_);
     handle_mouse_waypoints();
     double dt = frame_clock_.tick() / 1000.0;
-    // Index-based: a drone may be launched while the others move (never, today, but cheap to allow).
-    for (std::size_t i = 0; i < scene.rovers().size(); ++i) scene.rovers()[i]->update(dt);
+    scene.update_drones(dt);
     game_.graph.add_value(dt);
     if (game_.loop % 10 == 0) {
         double seconds = game_.game_duration().value_or(0);

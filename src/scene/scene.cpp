@@ -232,6 +232,19 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     return r;
 }
 
+void Scene::update_drones(double dt) {
+    for (Rover* r : cache_.take_lost()) r->update(dt);
+    // Index-based: a drone may be launched while the others move (never, today, but cheap to allow).
+    const std::vector<Rover*>& drones = cache_.maybe_alive();
+    for (std::size_t i = 0; i < drones.size(); ++i) drones[i]->update(dt);
+}
+
+void Scene::drive_drones() {
+    NearbyIndexScope nearby_index(*this);  // nothing moves while the drivers act
+    const std::vector<Rover*>& drones = cache_.maybe_alive();
+    for (std::size_t i = 0; i < drones.size(); ++i) drones[i]->driver.do_();
+}
+
 void Scene::actualize_visible_objects() {
     std::vector<SceneObject*>& all = cache_.all_objects_space();
     list_all_objects(all);

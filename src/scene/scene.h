@@ -113,6 +113,12 @@ public:
 
     // The fog-of-war step, every frame.
     void actualize_visible_objects();
+    // The drones' moves of a frame, in launch order. Only the drones that may be alive and those lost
+    // since the last moves are looked at: a wreck's update only drops its strategy, once.
+    void update_drones(double dt);
+    // The drivers' turn of a frame, in launch order: a dead drone's driver does nothing, so only the
+    // drones that may be alive are looked at. Holds the nearby index meanwhile.
+    void drive_drones();
     // Overlays of every visible object, relative to the map centre.
     void draw(UX& ux, const Position& map_centre);
 

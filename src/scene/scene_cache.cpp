@@ -11,7 +11,10 @@ SceneCache::~SceneCache() = default;
 
 void SceneCache::launched(Rover& rover) {
     close_nearby_index();  // it does not know the new drone
-    if (rover.alive()) maybe_alive_.push_back(&rover);
+    if (rover.alive())
+        maybe_alive_.push_back(&rover);
+    else
+        lost_.push_back(&rover);
     if (!rover.enemy && rover.downlink_connection_distance()) relays_.push_back(&rover);
 }
 
@@ -24,7 +27,11 @@ void SceneCache::frame(const std::vector<SceneObject*>& all) {
 void SceneCache::frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown) {
     close_nearby_index();  // the drone list and the visibility flags have changed
     // Dead drones never come back: drop them from the short lists once a frame.
-    std::erase_if(maybe_alive_, [](const Rover* r) { return !r->alive(); });
+    std::erase_if(maybe_alive_, [this](Rover* r) {
+        if (r->alive()) return false;
+        lost_.push_back(r);
+        return true;
+    });
     std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
     visible_objects_.clear();
     for (std::size_t i = 0; i < all.size(); ++i)

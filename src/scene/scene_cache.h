@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ConnectableObject;
@@ -14,7 +15,8 @@ class SightGrid;
 // The battlefield's speed-up lists: short lists and a spatial index that spare the scene's
 // questions a walk over every object ever placed. The scene tells it of launches and frames; it
 // knows what makes each list stale:
-// - the drones that may still be alive gain a launched drone and lose the dead once a frame;
+// - the drones that may still be alive gain a launched drone and lose the dead once a frame; the
+//   lost ones wait in a list of their own until the drones next move;
 // - the own relays likewise;
 // - the visible objects are listed anew once a frame (and when the objects are first made);
 // - the nearby index and the seen drones made with it live only while the drivers act: a launch,
@@ -46,6 +48,8 @@ public:
 
     // Drones that were alive when last looked at: a superset of the live ones, in launch order.
     const std::vector<Rover*>& maybe_alive() const { return maybe_alive_; }
+    // Drones dropped from maybe_alive() (or launched dead) since the caller last took them.
+    std::vector<Rover*> take_lost() { return std::exchange(lost_, {}); }
     // Own drones whose class has a relay range, dead ones included until the next frame.
     const std::vector<ConnectableObject*>& relays() const { return relays_; }
     // The objects whose visibility flag was set at the last frame, in the scene's order.
@@ -62,6 +66,7 @@ public:
 
 private:
     std::vector<Rover*> maybe_alive_;
+    std::vector<Rover*> lost_;
     std::vector<ConnectableObject*> relays_;
     std::vector<SceneObject*> visible_objects_;
     std::unique_ptr<NearbyIndex> nearby_index_;

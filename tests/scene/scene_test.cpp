@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "modes/mode.h"
 #include "scene/objects/borderstone.h"
 #include "scene/objects/rectangle.h"
 #include "scene/objects/tree.h"
@@ -296,3 +297,27 @@ TEST_F(SceneTest, DrawGivesOnlyVisibleObjectsTheirOverlays) {
 }
 
 }  // namespace
+
+TEST_F(SceneTest, TheDronesMovesReachEveryLiveDroneAndEveryNewWreck) {
+    auto moving = [&](Rover& r) {
+        r.set_mode(strategy_kind("MerryGoRound"));
+        r.chassis.set_speed(10);
+        return &r;
+    };
+    Rover* runner = moving(place_drone(world, builtins.TrackedRover, 0, 0, 90));
+    Rover* lost = moving(place_drone(world, builtins.TrackedRover, 50, 0, 90));
+    lost->damage = lost->max_damage();  // destroyed in the drivers' turn, say
+    scene.actualize_visible_objects();  // which the next frame's step drops from the live drones
+    // A wreck that joins the battlefield already destroyed (from a saved game).
+    auto loaded = std::make_unique<Rover>(builtins.TrackedRover, Position(90, 0, 90), "#9", scene, false);
+    loaded->set_mode(strategy_kind("MerryGoRound"));
+    loaded->damage = loaded->max_damage();
+    Rover* wreck = &scene.add_rover(std::move(loaded));
+
+    scene.update_drones(1);
+    EXPECT_GT(std::hypot(runner->position().x, runner->position().y), 1) << "a live drone moves";
+    for (Rover* r : {lost, wreck}) {
+        EXPECT_EQ(r->mode()->text(), "ModeNone") << r->name() << " drops its strategy at the next moves";
+    }
+    EXPECT_EQ(lost->position().x, 50);
+}

@@ -24,7 +24,7 @@ void HeadlessBattle::frame() {
     game().loop += 1;
     scene().actualize_visible_objects();
     world.clock.advance(DT);
-    for (std::size_t i = 0; i < scene().rovers().size(); ++i) scene().rovers()[i]->update(DT);
+    scene().update_drones(DT);
     loop.update_periodic_actions();
 }
 
