@@ -4,6 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VELMORA_AVX2_BLEND 1
+#endif
 
 #include "platform/sdl_handles.h"
 
@@ -52,6 +56,38 @@ inline __m128i blend4(__m128i s, __m128i d) {
 }
 #endif
 
+#if defined(VELMORA_AVX2_BLEND)
+// `blend4` on eight pixels at once, for processors that have AVX2 (the build itself targets plain
+// x86-64). Every step works within each 128-bit half exactly as there, so the pixels are the same.
+__attribute__((target("avx2"))) void blend_avx2(const std::uint32_t* in, std::uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        __m256i a = _mm256_srli_epi32(s, 24);
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i a_lo = _mm256_unpacklo_epi32(a, a), a_hi = _mm256_unpackhi_epi32(a, a);
+        const __m256i mix_lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a_lo), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, a_lo)), 8));
+        const __m256i mix_hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a_hi), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, a_hi)), 8));
+        const __m256i d_top = _mm256_and_si256(d, top);
+        const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(top, _mm256_packus_epi16(mix_lo, mix_hi)), d_top);
+        const __m256i opaque = _mm256_or_si256(_mm256_andnot_si256(top, s), d_top);
+        const __m256i s_top = _mm256_and_si256(s, top);
+        const __m256i picked = _mm256_blendv_epi8(mixed, opaque, _mm256_cmpeq_epi32(s_top, top));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_blendv_epi8(picked, d, _mm256_cmpeq_epi32(s_top, zero)));
+    }
+    for (; i < n; ++i) out[i] = blend(in[i], out[i]);
+}
+#endif
+
 }  // namespace
 
 TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
@@ -87,8 +123,11 @@ TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
 
 std::size_t TextImage::bytes() const { return runs_.size() * sizeof(Run) + pixels_.size() * sizeof(std::uint32_t); }
 
-void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
+void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
     auto* base = static_cast<std::uint8_t*>(target->pixels);
+#if defined(VELMORA_AVX2_BLEND)
+    const bool avx2 = how == Blend::fastest && __builtin_cpu_supports("avx2");
+#endif
     // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
     // them first lets the memory fetch them side by side instead of one after the other.
     for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
@@ -107,6 +146,12 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y) const {
         const std::uint32_t* in = pixels_.data() + run.first + from;
         int i = 0;
         const int n = to - from;
+#if defined(VELMORA_AVX2_BLEND)
+        if (avx2) {
+            blend_avx2(in, out, n);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -156,18 +201,21 @@ bool TextImage::blends_like_sdl() {
                                                 : blend(s, before[std::size_t(y) * W + std::size_t(x)]);
             if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
         }
-    // The same through the runs, several pixels at a time, as texts are drawn.
+    // The same through the runs, several pixels at a time, as texts are drawn, each way.
     SdlSurfacePtr runs(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
     if (!runs) return false;
-    for (int y = 0; y < H; ++y)
-        std::copy_n(before.data() + std::size_t(y) * W, W,
-                    static_cast<std::uint32_t*>(runs->pixels) + y * runs->pitch / 4);
-    TextImage(src.get()).blend_onto(runs.get(), 0, 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            std::uint32_t got = static_cast<std::uint32_t*>(dst->pixels)[y * dst->pitch / 4 + x];
-            std::uint32_t mine = static_cast<std::uint32_t*>(runs->pixels)[y * runs->pitch / 4 + x];
-            if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
-        }
+    const TextImage image(src.get());
+    for (Blend how : {Blend::fastest, Blend::portable}) {
+        for (int y = 0; y < H; ++y)
+            std::copy_n(before.data() + std::size_t(y) * W, W,
+                        static_cast<std::uint32_t*>(runs->pixels) + y * runs->pitch / 4);
+        image.blend_onto(runs.get(), 0, 0, how);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                std::uint32_t got = static_cast<std::uint32_t*>(dst->pixels)[y * dst->pitch / 4 + x];
+                std::uint32_t mine = static_cast<std::uint32_t*>(runs->pixels)[y * runs->pitch / 4 + x];
+                if ((got & 0x00ffffffu) != (mine & 0x00ffffffu)) return false;
+            }
+    }
     return true;
 }

@@ -20,14 +20,17 @@ public:
     int h() const { return h_; }
     // Bytes held, for the cache's budget.
     std::size_t bytes() const;
+    // The ways of blending, all giving the same pixels: the fastest the processor allows (eight
+    // pixels at a time with AVX2), or the one every x86-64 processor has.
+    enum class Blend { fastest, portable };
     // Blends the image onto the XRGB8888 surface with its top-left corner at (x, y), cut to the
     // surface; the surface must be locked when SDL says it needs to be.
-    void blend_onto(SDL_Surface* target, int x, int y) const;
+    void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest) const;
     // The image as an ARGB8888 surface, for a target of another kind.
     SDL_Surface* to_surface() const;
 
-    // Whether blending here gives the pixels SDL_BlitSurface gives from ARGB8888 onto XRGB8888 in
-    // this SDL build, checked on a table of colours and every alpha.
+    // Whether blending here, every way, gives the pixels SDL_BlitSurface gives from ARGB8888 onto
+    // XRGB8888 in this SDL build, checked on a table of colours and every alpha.
     static bool blends_like_sdl();
 
 private:

@@ -60,9 +60,12 @@ std::vector<DamageableObject*> NearbyIndex::nearby(const SceneObject& from, doub
 
 std::vector<DamageableObject*> NearbyIndex::nearby_foes(const SceneObject& from, double range) const {
     switch (group_of(from)) {
-    case OWN: return answer(from, range, {ENEMY});
-    case ENEMY: return answer(from, range, {OWN});
-    default: return {};  // an object of no side has no foes
+        case OWN:
+            return answer(from, range, {ENEMY});
+        case ENEMY:
+            return answer(from, range, {OWN});
+        default:
+            return {};  // an object of no side has no foes
     }
 }
 
@@ -89,8 +92,7 @@ std::vector<DamageableObject*> NearbyIndex::answer(const SceneObject& from, doub
     if (!walk_cells) {
         for (int key = 0; key < count; ++key) {
             const DamageableObject& object = *objects_[key];
-            if (std::find(groups.begin(), groups.end(), group_of(object)) != groups.end() &&
-                matches(from, range, key))
+            if (std::find(groups.begin(), groups.end(), group_of(object)) != groups.end() && matches(from, range, key))
                 result.push_back(objects_[key]);
         }
         return result;
@@ -99,6 +101,7 @@ std::vector<DamageableObject*> NearbyIndex::answer(const SceneObject& from, doub
     std::vector<int> found;
     for (Group group : groups) {
         const int offset = group * grid_.count();
+        if (starts_[offset] == starts_[offset + grid_.count()]) continue;  // nobody of that side
         for (int row = y0; row <= y1; ++row) {
             for (int col = x0; col <= x1; ++col) {
                 int c = offset + row * grid_.cols + col;

@@ -49,7 +49,8 @@ private:
     // The object of the key is alive, is not `from` and lies within `range` of it.
     bool matches(const SceneObject& from, double range, int key) const;
     // The answer for the objects of `groups`, in list order.
-    std::vector<DamageableObject*> answer(const SceneObject& from, double range, std::initializer_list<Group> groups) const;
+    std::vector<DamageableObject*> answer(const SceneObject& from, double range,
+                                          std::initializer_list<Group> groups) const;
 
     std::vector<DamageableObject*> objects_;  // the list as given; an object's index is its order key
     GridFit grid_;

@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/sdl_fixture.h"
@@ -180,7 +181,12 @@ TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
     TextImage runs(text.get());
     SdlSurfacePtr by_sdl(SDL_CreateRGBSurfaceWithFormat(0, 120, 40, 32, SDL_PIXELFORMAT_RGB888));
     SdlSurfacePtr by_runs(SDL_CreateRGBSurfaceWithFormat(0, 120, 40, 32, SDL_PIXELFORMAT_RGB888));
-    for (auto [x, y] : {std::pair{5, 5}, {-17, 3}, {60, 30}, {-3, -9}}) {
+    for (auto [x, y, how] : {std::tuple{5, 5, TextImage::Blend::fastest},
+                             {-17, 3, TextImage::Blend::fastest},
+                             {60, 30, TextImage::Blend::fastest},
+                             {-3, -9, TextImage::Blend::fastest},
+                             {5, 5, TextImage::Blend::portable},
+                             {-17, 3, TextImage::Blend::portable}}) {
         for (SDL_Surface* s : {by_sdl.get(), by_runs.get()})
             for (int py = 0; py < s->h; ++py)
                 for (int px = 0; px < s->w; ++px)
@@ -188,13 +194,13 @@ TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
                         Uint32(px * 2 + py * 7) << 16 | Uint32(255 - px) << 8 | Uint32(py * 6);
         SDL_Rect dst{x, y, text->w, text->h};
         SDL_BlitSurface(text.get(), nullptr, by_sdl.get(), &dst);
-        runs.blend_onto(by_runs.get(), x, y);
+        runs.blend_onto(by_runs.get(), x, y, how);
         int differ = 0;
         for (int py = 0; py < 40; ++py)
             for (int px = 0; px < 120; ++px)
                 differ += (static_cast<Uint32*>(by_sdl->pixels)[py * by_sdl->pitch / 4 + px] & 0xffffff) !=
                           (static_cast<Uint32*>(by_runs->pixels)[py * by_runs->pitch / 4 + px] & 0xffffff);
-        EXPECT_EQ(differ, 0) << "at " << x << "," << y;
+        EXPECT_EQ(differ, 0) << "at " << x << "," << y << (how == TextImage::Blend::portable ? ", portable" : "");
     }
 }
 
