@@ -84,13 +84,15 @@ void MapDisplay::draw() {
     const double scale = ux.screen.pixels_per_meter();
     const auto& objects = game.scene->get_all_visible_objects();
 
-    // Each object is asked for its entries once per frame; sorting them into one bucket per layer,
-    // in object order and entry order, keeps the stacking of drawing layer after layer.
+    // Each object is asked for its entries once per frame, all into one list; sorting them into one
+    // bucket per layer, in object order and entry order, keeps the stacking of drawing layer after
+    // layer.
     struct Placed {
-        const Shape* shape;
+        std::size_t entry;  // in `entries`
         Vec2 point;
     };
-    std::vector<DrawEntries> entries(objects.size());
+    DrawEntries& entries = entries_space_;
+    entries.clear();
     std::vector<Vec2> points(objects.size());
     // Wrecks wholly outside the window: nothing of theirs is asked for or drawn.
     std::vector<char> away(objects.size(), 0);
@@ -105,18 +107,19 @@ void MapDisplay::draw() {
             away[i] = 1;
             continue;
         }
-        objects[i]->get_drawing_functions(scale, entries[i]);
-        for (const DrawEntry& entry : entries[i]) {
-            auto index = layer_index(entry.layer);
+        const std::size_t first = entries.size();
+        objects[i]->get_drawing_functions(scale, entries);
+        for (std::size_t k = first; k < entries.size(); ++k) {
+            auto index = layer_index(entries[k].layer);
             if (!index)
-                throw std::logic_error("'" + std::string(entry.layer) + "' is not a valid MapDisplay layer name");
-            buckets[*index].push_back({&entry.shape, points[i] + entry.offset});
+                throw std::logic_error("'" + std::string(entries[k].layer) + "' is not a valid MapDisplay layer name");
+            buckets[*index].push_back({k, points[i] + entries[k].offset});
         }
     }
     Canvas& canvas = ux.canvas();
     for (std::size_t l = 0; l < layers.size(); ++l) {
         if (!layers[l].visible) continue;
-        for (const Placed& p : buckets[l]) draw_shape(canvas, *p.shape, p.point);
+        for (const Placed& p : buckets[l]) draw_shape(canvas, entries[p.entry].shape, p.point);
     }
 
     const bool data_shown = is_shown("entity_data");

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers.h"
+
 class UX;
 
 // One named layer of the map and whether it is shown.
@@ -47,4 +49,7 @@ public:
 
 private:
     bool is_shown(std::string_view layer_name) const;
+
+    // The drawing entries of a frame, kept so that the next frame reuses their memory.
+    DrawEntries entries_space_;
 };
