@@ -19,7 +19,10 @@ void Driver::set_mode_to_none() {
     mode_object_->print_activation_message();
 }
 
-void Driver::draw(UX& ux, const Position& map_centre) { mode_object_->draw(ux, map_centre); }
+void Driver::draw(UX& ux, const Position& map_centre) {
+    if (idle_) return;  // the idle strategy draws nothing
+    mode_object_->draw(ux, map_centre);
+}
 
 // The auto-detonation rule first: when the foes nearby would take more damage than the drone costs,
 // it detonates and its strategy does not run this frame. A strategy that has done its job leaves

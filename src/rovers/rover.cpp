@@ -7,6 +7,7 @@
 #include "modes/mode.h"
 #include "scene/scene.h"
 #include "swarm.h"
+#include "ux/map_display.h"
 #include "ux/screen.h"
 #include "ux/statusbar.h"
 #include "ux/ux.h"
@@ -137,7 +138,9 @@ void Rover::draw(UX& ux, const Position& map_centre) {
     bool selected = is_selected_in_game();
     if (selected) chassis.draw_speed_indicator(ux, map_centre);
     if (!enemy) driver.draw(ux, map_centre);
-    for (const HistoricalPosition& point : map) point.draw(ux, map_centre);
+    // Only own trails are shown, and only with the history layer on: the rest draw nothing.
+    if (!enemy && !map.empty() && ux.map_display && ux.map_display->is_shown("history"))
+        for (const HistoricalPosition& point : map) point.draw(ux, map_centre);
     if (selected) {
         Vec2 point = ux.screen.world_to_screen(position().vector2(), map_centre.vector2());
         ux.draw_angled_line(point, 500, 450 - position().angle.value_or(0), colors::lightyellow);

@@ -35,6 +35,8 @@ public:
     // The layer of that name, or nullptr.
     MapLayer* get_layer(std::string_view layer_name);
     const MapLayer* get_layer(std::string_view layer_name) const;
+    // Whether the layer of that name exists and is shown.
+    bool is_shown(std::string_view layer_name) const;
 
     // The whole map, once per frame. Throws std::logic_error for a drawing entry that names no
     // layer: a programming error.
@@ -48,8 +50,6 @@ public:
     void serialize() const;
 
 private:
-    bool is_shown(std::string_view layer_name) const;
-
     // The drawing entries of a frame, kept so that the next frame reuses their memory.
     DrawEntries entries_space_;
 };
