@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
-#include <regex>
+#include <string_view>
 
 #include "base.h"
 #include "rovers/rover.h"
@@ -29,10 +30,15 @@ void HeadlessBattle::frame() {
 }
 
 long long points_reported(const std::string& out) {
-    static const std::regex damaged("was damaged by (\\d+)\n");
+    // Each "... was damaged by N" line; a line where no digits follow is no report.
+    static constexpr std::string_view marker = "was damaged by ";
     long long sum = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), damaged); it != std::sregex_iterator(); ++it)
-        sum += std::stoll((*it)[1]);
+    for (auto at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) {
+        at += marker.size();
+        std::size_t end = at;
+        while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+        if (end > at && end < out.size() && out[end] == '\n') sum += std::stoll(out.substr(at, end - at));
+    }
     return sum;
 }
 
