@@ -67,7 +67,10 @@ void SdlCanvas::fill(Color color) {
     sdl_shapes::fill(renderer_, color);
 }
 
-void SdlCanvas::flush() { discs_.draw(renderer_); }
+void SdlCanvas::flush() {
+    blend_waiting_texts();
+    discs_.draw(renderer_);
+}
 
 bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
     ++counts_.shapes;
@@ -85,6 +88,7 @@ void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
 
 void SdlCanvas::circle(Color color, Vec2 centre, double radius, int width) {
     if (outside(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius)) return;
+    blend_waiting_texts();  // also before the disc is only gathered: the texts lie under it
     if (!discs_.takes(color, radius, width)) {
         flush();
     } else if (radius >= min_gathered_radius) {
@@ -127,6 +131,7 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
     TTF_Font* f = font_or_warn(font);
     if (!f) return nullptr;
+    blend_waiting_texts();  // the new image may push a waiting one out of the cache
     ++counts_.text_renders;
     SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, key_.c_str() + 5, sdl_color(color)));
     if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
@@ -146,16 +151,40 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
-        SDL_RenderFlush(renderer_);
-        if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
-        text.runs->blend_onto(target_, x, y);
-        if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
-    } else if (text.surface) {
+        if (waiting_count_ == texts_in_flight) {
+            const WaitingText& oldest = waiting_[first_waiting_];
+            blend_now(*oldest.image, oldest.x, oldest.y);
+            first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
+            --waiting_count_;
+        }
+        text.runs->prefetch_onto(target_, x, y);
+        waiting_[(first_waiting_ + waiting_count_) % texts_in_flight] = {&*text.runs, x, y};
+        ++waiting_count_;
+        return;
+    }
+    blend_waiting_texts();
+    if (text.surface) {
         copy_surface(text.surface.get(), x, y);
     } else if (text.runs) {
         SdlSurfacePtr surface(text.runs->to_surface());
         if (surface) copy_surface(surface.get(), x, y);
     }
+}
+
+void SdlCanvas::blend_waiting_texts() {
+    for (; waiting_count_ > 0; --waiting_count_) {
+        const WaitingText& oldest = waiting_[first_waiting_];
+        blend_now(*oldest.image, oldest.x, oldest.y);
+        first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
+    }
+    first_waiting_ = 0;
+}
+
+void SdlCanvas::blend_now(const TextImage& image, int x, int y) {
+    SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
+    image.blend_onto(target_, x, y);
+    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }
 
 // The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,
@@ -235,8 +264,9 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
     }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
-    flush();
+    discs_.draw(renderer_);
     if (background) {
+        blend_waiting_texts();
         SDL_Rect box{x, y, image->w, image->h};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, background->r, background->g, background->b, background->a);

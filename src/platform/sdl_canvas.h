@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ struct DrawCounts {
 // A crowded map asks for far more than shows: a shape or text wholly outside the output is
 // dropped before any work (a text is measured only when it starts left of or above the output);
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
-// (the vision discs) are gathered and filled as one, so call `flush` before presenting.
+// (the vision discs) are gathered and filled as one, and texts are blended a few texts behind the
+// calls, so that their rows are fetched from memory meanwhile: call `flush` before presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -59,7 +61,10 @@ public:
     std::size_t cached_texts() const { return text_cache_.size(); }
     // The bytes of pixels the cached text images hold.
     std::size_t cached_text_bytes() const { return text_cache_.cost(); }
-    void set_text_cache_budget(std::size_t bytes) { text_cache_.set_budget(bytes); }
+    void set_text_cache_budget(std::size_t bytes) {
+        blend_waiting_texts();  // a waiting text's image may leave the cache
+        text_cache_.set_budget(bytes);
+    }
     // The text images kept: room for every label of a crowded map (8,000 wrecks and drones take
     // about 30 MB) before the least recently drawn ones make way.
     static constexpr std::size_t text_cache_budget = std::size_t(64) << 20;
@@ -95,6 +100,9 @@ private:
     // Copies a text image onto the output at (x, y), blended by its transparency.
     void copy_text(const RenderedText& text, int x, int y);
     void copy_surface(SDL_Surface* image, int x, int y);
+    // Blends the texts waiting, oldest first.
+    void blend_waiting_texts();
+    void blend_now(const TextImage& image, int x, int y);
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -115,6 +123,16 @@ private:
     bool warned_no_font_ = false;
     DrawCounts counts_;
     sdl_shapes::DiscUnion discs_;
+    // Texts to blend straight onto the target, in the order drawn; their rows were asked of memory
+    // when they came. Anything else drawn waits for them to be blended first, and gathered discs and
+    // waiting texts never wait side by side.
+    struct WaitingText {
+        const TextImage* image;
+        int x, y;
+    };
+    static constexpr std::size_t texts_in_flight = 8;
+    std::array<WaitingText, texts_in_flight> waiting_{};
+    std::size_t first_waiting_ = 0, waiting_count_ = 0;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};
     LruCache<Size> text_sizes_{max_measured_texts};

@@ -128,14 +128,6 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
 #if defined(VELMORA_AVX2_BLEND)
     const bool avx2 = how == Blend::fastest && __builtin_cpu_supports("avx2");
 #endif
-    // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
-    // them first lets the memory fetch them side by side instead of one after the other.
-    for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
-        const std::uint8_t* line = base + std::size_t(y + row) * std::size_t(target->pitch);
-        int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
-        for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
-        __builtin_prefetch(line + std::size_t(right) * 4, 1);
-    }
     for (const Run& run : runs_) {
         int ty = y + run.y;
         if (ty < 0 || ty >= target->h) continue;
@@ -161,6 +153,23 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
 #endif
         for (; i < n; ++i) out[i] = blend(in[i], out[i]);
     }
+}
+
+void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y) const {
+    const auto* base = static_cast<const std::uint8_t*>(target->pixels);
+    // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
+    // them at once lets the memory fetch them side by side instead of one after the other.
+    for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
+        const std::uint8_t* line = base + std::size_t(y + row) * std::size_t(target->pitch);
+        int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
+        for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
+        __builtin_prefetch(line + std::size_t(right) * 4, 1);
+    }
+    // And the image itself, which may have waited in the cache since the last frame.
+    const auto* runs = reinterpret_cast<const std::uint8_t*>(runs_.data());
+    for (std::size_t at = 0; at < runs_.size() * sizeof(Run); at += 64) __builtin_prefetch(runs + at);
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixels_.data());
+    for (std::size_t at = 0; at < pixels_.size() * sizeof(std::uint32_t); at += 64) __builtin_prefetch(pixels + at);
 }
 
 SDL_Surface* TextImage::to_surface() const {

@@ -26,6 +26,9 @@ public:
     // Blends the image onto the XRGB8888 surface with its top-left corner at (x, y), cut to the
     // surface; the surface must be locked when SDL says it needs to be.
     void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest) const;
+    // Asks the memory for the target's pixels under the image at (x, y), and for the image, so that
+    // a blend_onto() there a little later finds them at hand. Changes nothing.
+    void prefetch_onto(const SDL_Surface* target, int x, int y) const;
     // The image as an ARGB8888 surface, for a target of another kind.
     SDL_Surface* to_surface() const;
 

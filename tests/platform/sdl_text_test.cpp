@@ -204,4 +204,57 @@ TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
     }
 }
 
+// Texts are blended a few calls late; whatever comes between them keeps its place in the stacking.
+// The same overlapping drawing is made twice, once flushed after every call (each step drawn at
+// once) and once as a frame draws it, and must come out the same: texts under and over a gathered
+// disc, a small disc, a line, a rectangle and a text with a background, more texts than wait at once.
+// With every image cached, and again with a cache so small that each new image pushes waiting ones
+// out.
+TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
+    auto draw = [this](bool flush_each, std::size_t cache_budget) {
+        SdlCanvas canvas(160, 120, FontSet::open_first({fallback_font()}, log), log);
+        canvas.set_text_cache_budget(cache_budget);
+        auto step = [&] {
+            if (flush_each) canvas.flush();
+        };
+        for (bool warm_up : {true, false}) {
+            canvas.fill(colors::black);
+            for (int i = 0; i < 12; ++i) {
+                canvas.text("label " + std::to_string(i % 5), {double(4 * i), double(6 * i)}, Color{200, 80, 40, 255},
+                            std::nullopt, 2);
+                step();
+            }
+            if (!warm_up) canvas.circle(Color{20, 20, 120, 255}, {60, 50}, 70, 0);  // gathered
+            step();
+            canvas.text("over the disc", {30, 40}, colors::white, std::nullopt, 1);
+            step();
+            if (!warm_up) canvas.circle(Color{20, 20, 120, 255}, {70, 60}, 66, 0);
+            step();
+            canvas.text("a new text", {20, 50}, colors::yellow, std::nullopt, 2);
+            step();
+            if (!warm_up) canvas.circle(colors::red, {40, 45}, 6, 0);  // too small to gather
+            step();
+            canvas.text("under a line", {10, 70}, colors::white, std::nullopt, 2);
+            step();
+            if (!warm_up) canvas.line(colors::green, {0, 75}, {150, 78});
+            step();
+            canvas.text("under a box", {10, 90}, colors::white, std::nullopt, 2);
+            step();
+            if (!warm_up) canvas.rect(Color{0, 120, 0, 128}, {12, 88, 60, 12});
+            step();
+            canvas.text("boxed", {50, 95}, colors::white, Color{90, 0, 90, 200}, 2);
+            step();
+            canvas.text("last", {100, 100}, colors::white, std::nullopt, 2);
+        }
+        return canvas.read_rgb();
+    };
+    for (std::size_t budget : {std::size_t(1) << 20, std::size_t(3000)}) {
+        const std::vector<std::uint8_t> at_once = draw(true, budget), as_a_frame = draw(false, budget);
+        ASSERT_EQ(at_once.size(), as_a_frame.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < at_once.size(); ++i) differ += at_once[i] != as_a_frame[i];
+        EXPECT_EQ(differ, 0) << "cache of " << budget << " bytes";
+    }
+}
+
 }  // namespace
