@@ -38,6 +38,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontSet fonts, Logger& log)
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
     blends_like_sdl_ = TextImage::blends_like_sdl();
+    lines_like_sdl_ = sdl_shapes::lines_like_sdl();
     find_target();
 }
 
@@ -50,6 +51,7 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
     blends_like_sdl_ = TextImage::blends_like_sdl();
+    lines_like_sdl_ = sdl_shapes::lines_like_sdl();
     find_target();
 }
 
@@ -57,7 +59,9 @@ Size SdlCanvas::size() const { return out_; }
 
 void SdlCanvas::find_target() {
     target_ = software_target(renderer_, own_surface_.get());
-    direct_text_ = blends_like_sdl_ && target_ && target_->format->format == SDL_PIXELFORMAT_RGB888;
+    const bool xrgb = target_ && target_->format->format == SDL_PIXELFORMAT_RGB888;
+    direct_text_ = blends_like_sdl_ && xrgb;
+    direct_lines_ = lines_like_sdl_ && xrgb;
 }
 
 void SdlCanvas::fill(Color color) {
@@ -83,6 +87,10 @@ bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
 void SdlCanvas::line(Color color, Vec2 from, Vec2 to) {
     if (outside(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y))) return;
     flush();
+    if (direct_lines_) {
+        SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
+        if (sdl_shapes::line_onto(target_, color, from, to)) return;
+    }
     sdl_shapes::line(renderer_, out_, color, from, to);
 }
 

@@ -114,6 +114,9 @@ private:
     // Whether text runs can be blended straight onto the target (XRGB8888, and SDL blends as we do).
     bool blends_like_sdl_ = false;
     bool direct_text_ = false;
+    // Whether level, upright and diagonal opaque lines can be written straight onto the target.
+    bool lines_like_sdl_ = false;
+    bool direct_lines_ = false;
     // Every text image is copied onto the output through this one surface: SDL remembers each
     // surface ever copied onto another in a list that it searches whenever one of them is freed,
     // so copying thousands of cached images directly would make dropping one slow.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <vector>
+
+#include "platform/sdl_handles.h"
 
 namespace sdl_shapes {
 
@@ -109,6 +112,70 @@ Size output_size(SDL_Renderer* renderer) {
 void fill(SDL_Renderer* renderer, Color c) {
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer);
+}
+
+bool line_onto(SDL_Surface* target, Color color, Vec2 from, Vec2 to) {
+    if (color.a != 255 || target->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    // Far off or undefined ends are the renderer's to cut.
+    for (double v : {from.x, from.y, to.x, to.y})
+        if (!(std::abs(v) < 1e6)) return false;
+    // Rounded as the renderer's line is; ends on the surface are not cut first.
+    const int x0 = int(std::lround(from.x)), y0 = int(std::lround(from.y));
+    const int x1 = int(std::lround(to.x)), y1 = int(std::lround(to.y));
+    const int dx = x1 - x0, dy = y1 - y0;
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
+    if (x0 < 0 || x1 < 0 || y0 < 0 || y1 < 0 || x0 >= target->w || x1 >= target->w || y0 >= target->h ||
+        y1 >= target->h)
+        return false;
+    if (dx == 0 && dy == 0) return true;  // SDL draws no line of no length, not even its point
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const std::uint32_t pixel = std::uint32_t(color.r) << 16 | std::uint32_t(color.g) << 8 | color.b;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    auto* base = static_cast<std::uint8_t*>(target->pixels);
+    for (int i = 0; i <= steps; ++i)
+        reinterpret_cast<std::uint32_t*>(base + std::size_t(y0 + i * sy) * std::size_t(target->pitch))[x0 + i * sx] =
+            pixel;
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
+}
+
+bool lines_like_sdl() {
+    constexpr int W = 48, H = 40;
+    SdlSurfacePtr by_sdl(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    SdlSurfacePtr direct(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    if (!by_sdl || !direct) return false;
+    SdlRendererPtr renderer(SDL_CreateSoftwareRenderer(by_sdl.get()));
+    if (!renderer) return false;
+    // A background of every kind of pixel, the unused top byte included.
+    std::uint32_t seed = 99;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            for (SDL_Surface* s : {by_sdl.get(), direct.get()})
+                static_cast<std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = seed;
+        }
+    // Each direction, both ways, of many lengths, a single point, the surface's edges and corners,
+    // ends that round either way.
+    const struct {
+        Vec2 from, to;
+    } lines[] = {{{3, 3}, {17, 17}},       {{17, 3.4}, {3, 17.4}}, {{40, 30}, {26, 16}},     {{30, 20}, {44, 6}},
+                 {{0, 0}, {39, 39}},       {{47, 0}, {8, 39}},     {{0, 39}, {47, 39}},      {{47, 0}, {0, 0}},
+                 {{5.5, 9.49}, {5.5, 30}}, {{46.6, 2}, {46.6, 2}}, {{20, 25.5}, {33, 25.5}}, {{10, 35}, {10, 1}}};
+    int i = 0;
+    for (const auto& l : lines) {
+        Color c{std::uint8_t(40 + 17 * i), std::uint8_t(255 - 13 * i), std::uint8_t(90 + 7 * i), 255};
+        ++i;
+        line(renderer.get(), {W, H}, c, l.from, l.to);
+        SDL_RenderFlush(renderer.get());
+        if (!line_onto(direct.get(), c, l.from, l.to)) return false;
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (static_cast<std::uint32_t*>(by_sdl->pixels)[y * by_sdl->pitch / 4 + x] !=
+                static_cast<std::uint32_t*>(direct->pixels)[y * direct->pitch / 4 + x])
+                return false;
+    return true;
 }
 
 void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to) {

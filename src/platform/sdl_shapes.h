@@ -15,6 +15,13 @@ namespace sdl_shapes {
 void fill(SDL_Renderer* renderer, Color color);
 // Each shape is drawn on an output of the size `out`, the renderer's.
 void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to);
+// The same line written straight onto the renderer's XRGB8888 surface, when it is opaque, runs
+// level, upright or at 45 degrees and its whole-pixel ends lie on the surface (a wreck's cross):
+// then the pixels are SDL's (see `lines_like_sdl`), without its per-call work. False, and nothing
+// drawn, for any other line. The renderer must have drawn everything it was given.
+bool line_onto(SDL_Surface* target, Color color, Vec2 from, Vec2 to);
+// Whether line_onto gives the pixels SDL's software renderer gives, in this SDL build.
+bool lines_like_sdl();
 void circle(SDL_Renderer* renderer, Size out, Color color, Vec2 centre, double radius, int width);
 void rect(SDL_Renderer* renderer, Size out, Color color, RectF r, int width, int corner_radius);
 // The size of the renderer's output in pixels.

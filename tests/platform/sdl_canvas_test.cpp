@@ -192,4 +192,19 @@ TEST_F(CanvasTest, GatheredDiscsGiveThePictureOfDrawingThemOneByOne) {
     EXPECT_EQ(canvas.read_pixel(90, 9), colors::white);
 }
 
+// Opaque level, upright and diagonal lines are written straight onto the surface; in this SDL build
+// they must come out as SDL draws them, else the canvas would never take that way.
+TEST_F(CanvasTest, StraightLinesWrittenDirectlyMatchSdl) {
+    EXPECT_TRUE(sdl_shapes::lines_like_sdl());
+    SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(surface);
+    // Lines the direct way does not take: half-transparent, slanted, an end off the surface.
+    EXPECT_FALSE(sdl_shapes::line_onto(surface.get(), Color{255, 0, 0, 128}, {1, 1}, {5, 5}));
+    EXPECT_FALSE(sdl_shapes::line_onto(surface.get(), colors::red, {1, 1}, {5, 4}));
+    EXPECT_FALSE(sdl_shapes::line_onto(surface.get(), colors::red, {-1, 1}, {5, 7}));
+    EXPECT_FALSE(sdl_shapes::line_onto(surface.get(), colors::red, {1, 1}, {20, 20}));
+    EXPECT_FALSE(sdl_shapes::line_onto(surface.get(), colors::red, {1, 1}, {1, 1e300}));
+    EXPECT_TRUE(sdl_shapes::line_onto(surface.get(), colors::red, {19, 0}, {0, 19}));
+}
+
 }  // namespace
