@@ -78,42 +78,15 @@ std::optional<std::string> read_class_json(const OrderedJson& j, DroneClass::Fie
     return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
-// True for text in well-formed UTF-8: the files hold the name as JSON text, and a name a file
-// system handed over as bytes may be none.
+// True for text in well-formed UTF-8, the JSON writer's own test: the files hold the name as JSON
+// text, and a name a file system handed over as bytes may be none.
 bool is_utf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned char c = byte(i);
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // no overlong forms
-            if (c == 0xED) high = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        if (byte(i + 1) < low || byte(i + 1) > high) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
-        i += length;
+    try {
+        (void)OrderedJson(text).dump();
+        return true;
+    } catch (const OrderedJson::type_error&) {
+        return false;
     }
-    return true;
 }
 
 }  // namespace

@@ -67,7 +67,6 @@ public:
 
     std::size_t size() const { return map_.size(); }
     std::size_t cost() const { return cost_; }
-    std::size_t budget() const { return budget_; }
 
 private:
     struct Node {

@@ -35,11 +35,7 @@ SDL_Surface* software_target(SDL_Renderer* renderer, SDL_Surface* own_surface) {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, FontSet fonts, Logger& log)
     : renderer_(renderer), fonts_(std::move(fonts)), log_(log) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    out_ = sdl_shapes::output_size(renderer_);
-    blends_like_sdl_ = TextImage::blends_like_sdl();
-    lines_like_sdl_ = sdl_shapes::lines_like_sdl();
-    find_target();
+    start();
 }
 
 SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::move(fonts)), log_(log) {
@@ -48,6 +44,10 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
     own_renderer_.reset(SDL_CreateSoftwareRenderer(own_surface_.get()));
     if (!own_renderer_) throw std::runtime_error(std::string("cannot draw on a surface: ") + SDL_GetError());
     renderer_ = own_renderer_.get();
+    start();
+}
+
+void SdlCanvas::start() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
     blends_like_sdl_ = TextImage::blends_like_sdl();
@@ -159,12 +159,7 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
-        if (waiting_count_ == texts_in_flight) {
-            const WaitingText& oldest = waiting_[first_waiting_];
-            blend_now(*oldest.image, oldest.x, oldest.y);
-            first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
-            --waiting_count_;
-        }
+        if (waiting_count_ == texts_in_flight) blend_oldest_text();
         text.runs->prefetch_onto(target_, x, y);
         waiting_[(first_waiting_ + waiting_count_) % texts_in_flight] = {&*text.runs, x, y};
         ++waiting_count_;
@@ -180,18 +175,16 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
 }
 
 void SdlCanvas::blend_waiting_texts() {
-    for (; waiting_count_ > 0; --waiting_count_) {
-        const WaitingText& oldest = waiting_[first_waiting_];
-        blend_now(*oldest.image, oldest.x, oldest.y);
-        first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
-    }
-    first_waiting_ = 0;
+    while (waiting_count_ > 0) blend_oldest_text();
 }
 
-void SdlCanvas::blend_now(const TextImage& image, int x, int y) {
+void SdlCanvas::blend_oldest_text() {
+    const WaitingText oldest = waiting_[first_waiting_];
+    first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
+    --waiting_count_;
     SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
     if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
-    image.blend_onto(target_, x, y);
+    oldest.image->blend_onto(target_, oldest.x, oldest.y);
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }
 

@@ -95,6 +95,8 @@ private:
     // Counts a shape; true when its box [x0, x1] x [y0, y1] lies wholly outside the output.
     bool outside(double x0, double y0, double x1, double y1);
     void check_font_index(int index) const;
+    // Sets the renderer's blend mode, reads the output's size and checks once how SDL draws.
+    void start();
     // Reads which surface the renderer draws on and whether texts can be blended onto it.
     void find_target();
     // Copies a text image onto the output at (x, y), blended by its transparency.
@@ -102,7 +104,7 @@ private:
     void copy_surface(SDL_Surface* image, int x, int y);
     // Blends the texts waiting, oldest first.
     void blend_waiting_texts();
-    void blend_now(const TextImage& image, int x, int y);
+    void blend_oldest_text();
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;

@@ -35,7 +35,6 @@ public:
     // Whether the disc can join: filled, opaque and of the colour of those gathered so far.
     bool takes(Color color, double radius, int width) const;
     void add(Size out, Color color, Vec2 centre, double radius, int width);
-    bool empty() const { return rows_used_.empty(); }
     // Draws the discs gathered and starts afresh.
     void draw(SDL_Renderer* renderer);
 

@@ -18,12 +18,6 @@ void SceneCache::launched(Rover& rover) {
     if (!rover.enemy && rover.downlink_connection_distance()) relays_.push_back(&rover);
 }
 
-void SceneCache::frame(const std::vector<SceneObject*>& all) {
-    std::vector<char> shown(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) shown[i] = all[i]->visible();
-    frame(all, shown);
-}
-
 void SceneCache::frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown) {
     close_nearby_index();  // the drone list and the visibility flags have changed
     // Dead drones never come back: drop them from the short lists once a frame.

@@ -31,10 +31,9 @@ public:
 
     // A drone joined the object list.
     void launched(Rover& rover);
-    // The fog-of-war step has set the visibility flags of `all` (the scene's objects in order):
-    // forgets the dead and the index, and lists the visible objects again.
-    void frame(const std::vector<SceneObject*>& all);
-    // The same with the flags already known: `shown[i]` is the flag of `all[i]`.
+    // The fog-of-war step has set the visibility flags of `all` (the scene's objects in order), and
+    // `shown[i]` is the flag of `all[i]`: forgets the dead and the index, and lists the visible
+    // objects again.
     void frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown);
     // Lists the visible objects of `all` again without a frame (after the terrain is made).
     void list_visible(const std::vector<SceneObject*>& all);

@@ -45,7 +45,7 @@ TEST_F(CacheTest, TheDeadStayUntilTheNextFrame) {
     destroy(relay);
     EXPECT_EQ(cache.maybe_alive().size(), 2u) << "a superset of the live drones between frames";
     EXPECT_EQ(cache.relays().size(), 1u);
-    cache.frame({});
+    cache.frame({}, {});
     EXPECT_EQ(cache.maybe_alive(), std::vector<Rover*>{&peon});
     EXPECT_TRUE(cache.relays().empty());
 }
@@ -60,7 +60,7 @@ TEST_F(CacheTest, VisibleObjectsAreListedAtFramesOnly) {
     EXPECT_EQ(cache.visible_objects(), std::vector<SceneObject*>{&b});
     a.set_visible(true);
     EXPECT_EQ(cache.visible_objects().size(), 1u) << "stale until told";
-    cache.frame(all);
+    cache.frame(all, {a.visible(), b.visible()});
     EXPECT_EQ(cache.visible_objects(), (std::vector<SceneObject*>{&a, &b}));
 }
 
@@ -77,7 +77,7 @@ TEST_F(CacheTest, TheNearbyIndexLivesUntilALaunchAFrameOrItsClose) {
         EXPECT_EQ(cache.seen_rovers(true), std::vector<Rover*>{&enemy});
         if (stale_by == 0) cache.close_nearby_index();
         if (stale_by == 1) launch(builtins.TrackedRover, 50);
-        if (stale_by == 2) cache.frame({});
+        if (stale_by == 2) cache.frame({}, {});
         EXPECT_EQ(cache.nearby_index(), nullptr) << stale_by;
         EXPECT_TRUE(cache.seen_rovers(false).empty()) << stale_by;
         EXPECT_TRUE(cache.seen_rovers(true).empty()) << stale_by;
