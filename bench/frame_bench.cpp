@@ -41,7 +41,12 @@ struct SimulatedBattle : CrowdedBattle {
         auto t1 = CpuClock::now();
         entries.clear();
         double scale = 5;
-        for (SceneObject* object : scene.get_all_visible_objects()) object->get_drawing_functions(scale, entries);
+        // As the map does: every visible object in order, the one a few ahead asked of memory.
+        const std::vector<SceneObject*>& visible = scene.get_all_visible_objects();
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            if (i + PREFETCH_AHEAD < visible.size()) prefetch_object(visible[i + PREFETCH_AHEAD]);
+            visible[i]->get_drawing_functions(scale, entries);
+        }
         auto t2 = CpuClock::now();
         world.clock.advance(DT);
         scene.update_drones(DT);

@@ -227,7 +227,7 @@ Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     logger.info("Added drone " + r.name() + " to scene " + text());
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
-    cache_.launched(r);
+    cache_.launched(r, scene_.size() - 1);
     ++drone_index;
     return r;
 }
@@ -251,6 +251,7 @@ void Scene::actualize_visible_objects() {
     // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
     // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
     std::vector<Rover*> observers = own_alive_rovers();
+    cache_.settle(scene_);
     SightGrid& grid = cache_.sight_grid();
     grid.reset_and_build(all);
     for (Rover* eye : observers) grid.reveal(eye->position(), eye->detect_distance);
@@ -260,6 +261,7 @@ void Scene::actualize_visible_objects() {
         home_bases[k]->set_visible(true);
         grid.show(static_cast<int>(first_home_base + k));
     }
+    grid.finish(all);
     cache_.frame(all, grid.shown());
 }
 

@@ -138,7 +138,8 @@ public:
 
 protected:
     std::vector<std::unique_ptr<SceneObject>> scene_;
-    // Lists the visible objects again (after terrain is made; otherwise once per frame).
+    // Lists the visible objects again: after terrain is made, or after a visibility flag was set by
+    // anything but the fog-of-war step (otherwise once per frame).
     void rebuild_visible_cache();
 
 private:

@@ -9,30 +9,54 @@
 SceneCache::SceneCache() : sight_grid_(std::make_unique<SightGrid>()) {}
 SceneCache::~SceneCache() = default;
 
-void SceneCache::launched(Rover& rover) {
+void SceneCache::launched(Rover& rover, std::size_t index) {
     close_nearby_index();  // it does not know the new drone
-    if (rover.alive())
+    if (rover.alive()) {
         maybe_alive_.push_back(&rover);
-    else
+        maybe_alive_index_.push_back(index);
+    } else {
         lost_.push_back(&rover);
+        new_wrecks_.emplace_back(index, &rover);
+    }
     if (!rover.enemy && rover.downlink_connection_distance()) relays_.push_back(&rover);
 }
 
 void SceneCache::frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown) {
     close_nearby_index();  // the drone list and the visibility flags have changed
     // Dead drones never come back: drop them from the short lists once a frame.
-    std::erase_if(maybe_alive_, [this](Rover* r) {
-        if (r->alive()) return false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < maybe_alive_.size(); ++i) {
+        Rover* r = maybe_alive_[i];
+        if (r->alive()) {
+            maybe_alive_[kept] = r;
+            maybe_alive_index_[kept++] = maybe_alive_index_[i];
+            continue;
+        }
         lost_.push_back(r);
-        return true;
-    });
+        new_wrecks_.emplace_back(maybe_alive_index_[i], r);
+    }
+    maybe_alive_.resize(kept);
+    maybe_alive_index_.resize(kept);
     std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
     visible_objects_.clear();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (shown[i]) visible_objects_.push_back(all[i]);
 }
 
+void SceneCache::settle(const std::vector<std::unique_ptr<SceneObject>>& list) {
+    for (; list_checked_ < list.size(); ++list_checked_) {
+        SceneObject& object = *list[list_checked_];
+        const Rover* rover = object.as_rover();
+        if (!rover || !rover->alive()) sight_grid_->settle(static_cast<int>(list_checked_), object);
+    }
+    for (auto [index, wreck] : new_wrecks_) sight_grid_->settle(static_cast<int>(index), *wreck);
+    new_wrecks_.clear();
+}
+
 void SceneCache::list_visible(const std::vector<SceneObject*>& all) {
+    // Flags may have been set by someone else: the sight grid reads the settled objects anew.
+    sight_grid_->forget_settled();
+    list_checked_ = 0;
     visible_objects_.clear();
     for (SceneObject* o : all)
         if (o->visible()) visible_objects_.push_back(o);

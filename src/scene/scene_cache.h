@@ -21,7 +21,8 @@ class SightGrid;
 // - the visible objects are listed anew once a frame (and when the objects are first made);
 // - the nearby index and the seen drones made with it live only while the drivers act: a launch,
 //   the next frame or the end of the drivers' turn drops them.
-// It also keeps the fog-of-war step's working space, which holds nothing from one frame to the next.
+// It also keeps the fog-of-war step's sight grid, and tells it which objects of the scene's list have
+// settled for good: terrain when first met, drones once destroyed.
 class SceneCache {
 public:
     SceneCache();
@@ -29,13 +30,14 @@ public:
     SceneCache(const SceneCache&) = delete;
     SceneCache& operator=(const SceneCache&) = delete;
 
-    // A drone joined the object list.
-    void launched(Rover& rover);
+    // A drone joined the object list at `index`.
+    void launched(Rover& rover, std::size_t index);
     // The fog-of-war step has set the visibility flags of `all` (the scene's objects in order), and
     // `shown[i]` is the flag of `all[i]`: forgets the dead and the index, and lists the visible
     // objects again.
     void frame(const std::vector<SceneObject*>& all, const std::vector<char>& shown);
-    // Lists the visible objects of `all` again without a frame (after the terrain is made).
+    // Lists the visible objects of `all` again without a frame: after the terrain is made, or after
+    // flags were set by anyone but the fog-of-war step.
     void list_visible(const std::vector<SceneObject*>& all);
 
     // Builds the nearby index from the drones that may be alive and then `bases`, with the cells
@@ -58,14 +60,21 @@ public:
     // Made with the index: the drones of maybe_alive() seen then, of the one side.
     const std::vector<Rover*>& seen_rovers(bool enemy_side) const { return seen_rovers_[enemy_side]; }
 
-    // Working space of the fog-of-war step, kept so that a frame allocates nothing anew: the list of
-    // every object and the sight grid.
+    // Before the fog-of-war step: tells the sight grid of the objects of the scene's list (`list`)
+    // that will not move again. Only drones move, and a wreck never again.
+    void settle(const std::vector<std::unique_ptr<SceneObject>>& list);
+
+    // The fog-of-war step's list of every object, kept so that a frame allocates nothing anew, and its
+    // sight grid.
     std::vector<SceneObject*>& all_objects_space() { return all_objects_; }
     SightGrid& sight_grid() { return *sight_grid_; }
 
 private:
     std::vector<Rover*> maybe_alive_;
+    std::vector<std::size_t> maybe_alive_index_;  // the place of each in the scene's list
     std::vector<Rover*> lost_;
+    std::vector<std::pair<std::size_t, Rover*>> new_wrecks_;  // for the sight grid: place and drone
+    std::size_t list_checked_ = 0;                            // the scene's list is known up to here
     std::vector<ConnectableObject*> relays_;
     std::vector<SceneObject*> visible_objects_;
     std::unique_ptr<NearbyIndex> nearby_index_;

@@ -101,6 +101,7 @@ void MapDisplay::draw() {
     const Size letter = ux.text_size("W", LABEL_FONT);
     const LabelReach reach{double(letter.w), double(letter.h)};
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + PREFETCH_AHEAD < objects.size()) prefetch_object(objects[i + PREFETCH_AHEAD]);
         points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
         const Rover* rover = objects[i]->as_rover();
         if (rover && !rover->alive() && wreck_outside(*rover, points[i], window, reach)) {

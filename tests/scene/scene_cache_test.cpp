@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "scene/nearby_index.h"
+#include "scene/objects/tree.h"
+#include "scene/sight_grid.h"
 #include "support/drones.h"
 
 namespace {
@@ -16,10 +19,11 @@ struct CacheTest : ::testing::Test {
     TestWorld world{7, false};
     SceneCache cache;
     const BuiltinClasses& builtins = world.game.own_drone_set.builtins;
+    std::size_t launched = 0;  // the place of the next drone in the cache's idea of the object list
 
     Rover& launch(const DroneClassPtr& drone_class, double x, bool enemy = false) {
         Rover& rover = place_drone(world, drone_class, x, 0, 0, enemy);
-        cache.launched(rover);
+        cache.launched(rover, launched++);
         return rover;
     }
 };
@@ -32,7 +36,7 @@ TEST_F(CacheTest, LaunchedDronesJoinTheListsTheyBelongTo) {
     launch(builtins.TransponderRover, 20, true);  // an enemy relay never carries our link
     Rover& wreck = place_drone(world, builtins.TrackedRover, 30, 0);
     destroy(wreck);
-    cache.launched(wreck);
+    cache.launched(wreck, launched++);
     EXPECT_EQ(cache.maybe_alive().size(), 3u);
     EXPECT_EQ(cache.maybe_alive().front(), &peon);
     ASSERT_EQ(cache.relays().size(), 1u);
@@ -91,4 +95,29 @@ TEST_F(CacheTest, TheIndexAnswersForTheDronesThenTheBases) {
     ASSERT_TRUE(cache.open_nearby_index({&base}, 100));
     std::vector<DamageableObject*> expected{&near, &base};
     EXPECT_EQ(cache.nearby_index()->nearby(asking, 10), expected);
+}
+
+TEST_F(CacheTest, TheSightGridKeepsSettledFlagsUntilOthersSetThem) {
+    std::vector<std::unique_ptr<SceneObject>> list;
+    list.push_back(std::make_unique<Tree>(0, 0, 0.2, 2));
+    list.push_back(std::make_unique<Tree>(100, 0, 0.2, 2));
+    const std::vector<SceneObject*> all{list[0].get(), list[1].get()};
+    SightGrid& grid = cache.sight_grid();
+    // One fog-of-war step with an observer at the first tree, or none.
+    auto step = [&](bool observer) {
+        cache.settle(list);
+        grid.reset_and_build(all);
+        if (observer) grid.reveal(Position{0, 0, 0}, 10);
+        grid.finish(all);
+        return std::vector<bool>(grid.shown().begin(), grid.shown().end());
+    };
+    EXPECT_EQ(step(true), (std::vector<bool>{true, false}));
+    EXPECT_EQ(step(false), (std::vector<bool>{true, false})) << "a tree once seen stays seen";
+    EXPECT_TRUE(all[0]->visible());
+    EXPECT_FALSE(all[1]->visible());
+    // A flag set outside the fog of war, and the visible objects listed again: the grid reads it.
+    all[1]->set_visible(true);
+    cache.list_visible(all);
+    EXPECT_EQ(step(false), (std::vector<bool>{true, true}));
+    EXPECT_TRUE(all[1]->visible());
 }

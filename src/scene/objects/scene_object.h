@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,3 +71,14 @@ protected:
     Position position_;
     bool visible_ = false;
 };
+
+// Asks the memory for the first bytes of an object (its place and flags, and a drone's state, class
+// and name), so that a walk over thousands of objects scattered over the heap finds the one a few
+// steps ahead at hand. Changes nothing.
+inline void prefetch_object(const SceneObject* object) {
+    const auto* bytes = reinterpret_cast<const char*>(object);
+    for (int offset : {0, 64, 128, 191}) __builtin_prefetch(bytes + offset);
+}
+
+// How many objects ahead a walk asks for.
+inline constexpr std::size_t PREFETCH_AHEAD = 8;
