@@ -73,6 +73,9 @@ public:
     std::vector<SceneObject*> get_all_objects() const;
     // The objects of get_all_objects() whose visibility flag is set, in that order.
     const std::vector<SceneObject*>& get_all_visible_objects() const { return cache_.visible_objects(); }
+    // For each of get_all_visible_objects(): the sketch of a wreck, which tells where it lies without
+    // reading the drone; null for other objects (and for wrecks not sketched yet).
+    const std::vector<const WreckSketch*>& get_visible_wreck_sketches() const { return cache_.visible_sketches(); }
     // Every alive damageable object (drones, then home bases, then enemy bases) except one.
     std::vector<DamageableObject*> get_other_damageable_objects(const SceneObject* object_to_exclude) const;
     // The objects of get_other_damageable_objects(&rover), in that order, whose straight-line distance

@@ -39,27 +39,46 @@ void SceneCache::frame(const std::vector<SceneObject*>& all, const std::vector<c
     maybe_alive_index_.resize(kept);
     std::erase_if(relays_, [](const ConnectableObject* r) { return !r->alive(); });
     visible_objects_.clear();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (shown[i]) visible_objects_.push_back(all[i]);
+    visible_sketches_.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!shown[i]) continue;
+        visible_objects_.push_back(all[i]);
+        const std::int32_t sketch = i < sketch_of_.size() ? sketch_of_[i] : -1;
+        visible_sketches_.push_back(sketch >= 0 ? &sketches_[static_cast<std::size_t>(sketch)] : nullptr);
+    }
 }
 
 void SceneCache::settle(const std::vector<std::unique_ptr<SceneObject>>& list) {
     for (; list_checked_ < list.size(); ++list_checked_) {
         SceneObject& object = *list[list_checked_];
         const Rover* rover = object.as_rover();
-        if (!rover || !rover->alive()) sight_grid_->settle(static_cast<int>(list_checked_), object);
+        if (!rover || !rover->alive()) settle_one(list_checked_, object);
     }
-    for (auto [index, wreck] : new_wrecks_) sight_grid_->settle(static_cast<int>(index), *wreck);
+    for (auto [index, wreck] : new_wrecks_) settle_one(index, *wreck);
     new_wrecks_.clear();
 }
 
+void SceneCache::settle_one(std::size_t index, SceneObject& object) {
+    sight_grid_->settle(static_cast<int>(index), object);
+    const Rover* wreck = object.as_rover();
+    if (!wreck) return;
+    if (index >= sketch_of_.size()) sketch_of_.resize(index + 1, -1);
+    if (sketch_of_[index] >= 0) return;
+    sketch_of_[index] = static_cast<std::int32_t>(sketches_.size());
+    sketches_.push_back({wreck->position().vector2(), wreck->drone_class.get(), wreck->ip.size()});
+}
+
 void SceneCache::list_visible(const std::vector<SceneObject*>& all) {
-    // Flags may have been set by someone else: the sight grid reads the settled objects anew.
+    // Flags may have been set, or wrecks moved, by someone else: the sight grid reads the settled
+    // objects anew, and the wrecks are sketched again.
     sight_grid_->forget_settled();
     list_checked_ = 0;
+    sketches_.clear();
+    sketch_of_.clear();
     visible_objects_.clear();
     for (SceneObject* o : all)
         if (o->visible()) visible_objects_.push_back(o);
+    visible_sketches_.assign(visible_objects_.size(), nullptr);
 }
 
 bool SceneCache::open_nearby_index(const std::vector<DamageableObject*>& bases, double reach) {

@@ -1,16 +1,30 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "geometry/vec2.h"
+
 class ConnectableObject;
+class DroneClass;
 class DamageableObject;
 class NearbyIndex;
 class Rover;
 class SceneObject;
 class SightGrid;
+
+// What the map needs of a wreck to tell whether it lies outside the window, kept apart from the drone
+// so that thousands of wrecks off screen cost no read of their scattered objects. A wreck never moves
+// and its number never changes; its class is read when asked, as the drone itself would.
+struct WreckSketch {
+    Vec2 place;
+    const DroneClass* drone_class;
+    std::size_t number_bytes;  // of the drone's number, its ip
+};
 
 // The battlefield's speed-up lists: short lists and a spatial index that spare the scene's
 // questions a walk over every object ever placed. The scene tells it of launches and frames; it
@@ -55,6 +69,9 @@ public:
     const std::vector<ConnectableObject*>& relays() const { return relays_; }
     // The objects whose visibility flag was set at the last frame, in the scene's order.
     const std::vector<SceneObject*>& visible_objects() const { return visible_objects_; }
+    // For each of visible_objects(): its sketch when it is a wreck settled by the fog of war, else
+    // null (the object itself tells).
+    const std::vector<const WreckSketch*>& visible_sketches() const { return visible_sketches_; }
     // The index while the drivers act, else null.
     const NearbyIndex* nearby_index() const { return nearby_index_.get(); }
     // Made with the index: the drones of maybe_alive() seen then, of the one side.
@@ -70,6 +87,10 @@ public:
     SightGrid& sight_grid() { return *sight_grid_; }
 
 private:
+    // Tells the sight grid that the object at `index` of the scene's list has settled; a wreck gets its
+    // sketch.
+    void settle_one(std::size_t index, SceneObject& object);
+
     std::vector<Rover*> maybe_alive_;
     std::vector<std::size_t> maybe_alive_index_;  // the place of each in the scene's list
     std::vector<Rover*> lost_;
@@ -77,6 +98,9 @@ private:
     std::size_t list_checked_ = 0;                            // the scene's list is known up to here
     std::vector<ConnectableObject*> relays_;
     std::vector<SceneObject*> visible_objects_;
+    std::vector<const WreckSketch*> visible_sketches_;
+    std::deque<WreckSketch> sketches_;     // keeps their places as it grows
+    std::vector<std::int32_t> sketch_of_;  // by place in the scene's list: index into sketches_, or -1
     std::unique_ptr<NearbyIndex> nearby_index_;
     std::array<std::vector<Rover*>, 2> seen_rovers_;  // own ones first, enemy ones second
     std::vector<SceneObject*> all_objects_;

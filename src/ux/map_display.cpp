@@ -40,13 +40,14 @@ struct LabelReach {
 
 // Everything a wreck draws on the map lies within its cross and its two labels: "wreck" below the
 // name. A drone's wreck shows no vision or relay circle and its texts never change, so the box is
-// known without building any text or drawing entry. True when that box lies wholly outside the
-// window with a margin; a box with a NaN in it is never outside, and such an object takes the
-// usual way.
-bool wreck_outside(const Rover& wreck, Vec2 at, Size window, const LabelReach& label) {
+// known without building any text or drawing entry: from its class and the length of its number.
+// True when that box lies wholly outside the window with a margin; a box with a NaN in it is never
+// outside, and such an object takes the usual way.
+bool wreck_outside(const DroneClass& drone_class, std::size_t number_bytes, Vec2 at, Size window,
+                   const LabelReach& label) {
     constexpr double margin = 4;
-    const double cross = wreck.wreck_cross_size();
-    const std::size_t name_bytes = wreck.drone_class->class_name().size() + 1 + wreck.ip.size();
+    const double cross = drone_class.wreck_cross_size();
+    const std::size_t name_bytes = drone_class.class_name().size() + 1 + number_bytes;
     const double left = at.x + std::min(-std::abs(cross), NAME_OFFSET.x - label.line) - margin;
     const double right =
         at.x + std::max({std::abs(cross), NAME_OFFSET.x + label.width(std::max<std::size_t>(name_bytes, 5))}) + margin;
@@ -100,13 +101,26 @@ void MapDisplay::draw() {
     const Size window = ux.canvas().size();
     const Size letter = ux.text_size("W", LABEL_FONT);
     const LabelReach reach{double(letter.w), double(letter.h)};
+    // Wrecks with a sketch are placed from it first, so that those off the window are never read.
+    const auto& sketches = game.scene->get_visible_wreck_sketches();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + PREFETCH_AHEAD < objects.size()) prefetch_object(objects[i + PREFETCH_AHEAD]);
-        points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
-        const Rover* rover = objects[i]->as_rover();
-        if (rover && !rover->alive() && wreck_outside(*rover, points[i], window, reach)) {
-            away[i] = 1;
-            continue;
+        if (const WreckSketch* wreck = sketches[i]) {
+            points[i] = ux.screen.world_to_screen(wreck->place, centre);
+            away[i] = wreck_outside(*wreck->drone_class, wreck->number_bytes, points[i], window, reach);
+        }
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
+            prefetch_object(objects[i + PREFETCH_AHEAD]);
+        if (away[i]) continue;
+        if (!sketches[i]) {
+            points[i] = ux.screen.world_to_screen(objects[i]->position().vector2(), centre);
+            const Rover* rover = objects[i]->as_rover();
+            if (rover && !rover->alive() &&
+                wreck_outside(*rover->drone_class, rover->ip.size(), points[i], window, reach)) {
+                away[i] = 1;
+                continue;
+            }
         }
         const std::size_t first = entries.size();
         objects[i]->get_drawing_functions(scale, entries);
@@ -120,11 +134,17 @@ void MapDisplay::draw() {
     Canvas& canvas = ux.canvas();
     for (std::size_t l = 0; l < layers.size(); ++l) {
         if (!layers[l].visible) continue;
-        for (const Placed& p : buckets[l]) draw_shape(canvas, entries[p.entry].shape, p.point);
+        const std::vector<Placed>& bucket = buckets[l];
+        for (std::size_t k = 0; k < bucket.size(); ++k) {
+            if (k + PREFETCH_AHEAD < bucket.size()) __builtin_prefetch(&entries[bucket[k + PREFETCH_AHEAD].entry]);
+            draw_shape(canvas, entries[bucket[k].entry].shape, bucket[k].point);
+        }
     }
 
     const bool data_shown = is_shown("entity_data");
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
+            prefetch_object(objects[i + PREFETCH_AHEAD]);
         if (away[i]) continue;
         const SceneObject& object = *objects[i];
         // An object whose own layer is hidden shows neither texts nor name.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -250,8 +251,13 @@ TEST_F(MapFileTest, ValueThatIsNoBooleanKeepsItsDefault) {
 }
 
 // A wreck far outside the window is left out before its texts are made; one that reaches into the
-// window with any part (its cross, "wreck" or a long name) is drawn whole.
-TEST_F(MapDisplayTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
+// window with any part (its cross, "wreck" or a long name) is drawn whole. Both when the wreck is
+// listed as it is and when the fog of war shows it, which keeps a sketch of it that the map reads
+// instead of the drone.
+class WreckAtTheEdgeTest : public MapDisplayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WreckAtTheEdgeTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
+    const bool through_fog = GetParam();
     auto drone_class = std::make_shared<DroneClass>(world.game.own_drone_set.builtins.TrackedRover);
     drone_class->own.class_name = std::string(60, 'L');
     drone_class->own.wreck_cross_size = 30;
@@ -259,6 +265,11 @@ TEST_F(MapDisplayTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
         probe_scene.add_rover(std::make_unique<Rover>(drone_class, Position(0, 0), "#7", probe_scene, false));
     wreck.damage = wreck.max_damage();
     ASSERT_FALSE(wreck.alive());
+    // An own drone that sees the whole battlefield, for the fog of war to show the wreck.
+    auto eye_class = std::make_shared<DroneClass>(world.game.own_drone_set.builtins.TrackedRover);
+    eye_class->own.class_name = "Eye";
+    eye_class->own.detect_distance = 1e6;
+    probe_scene.add_rover(std::make_unique<Rover>(eye_class, Position(0, 0), "#8", probe_scene, false));
     const std::string name = wreck.name();
     const Color color = *wreck.get_color();
     const Vec2 origin = ux().screen.world_to_screen({0, 0}, {0, 0});
@@ -277,7 +288,13 @@ TEST_F(MapDisplayTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
     auto drawn_at = [&](Vec2 p) {
         wreck.position().x = (p.x - origin.x) / scale;
         wreck.position().y = (origin.y - p.y) / scale;
-        probe_scene.show(wreck);
+        probe_scene.show(wreck);  // lists it, and forgets what the fog of war knew of it
+        if (through_fog) {
+            probe_scene.actualize_visible_objects();
+            const auto& visible = probe_scene.get_all_visible_objects();
+            const auto at = std::find(visible.begin(), visible.end(), &wreck) - visible.begin();
+            EXPECT_NE(probe_scene.get_visible_wreck_sketches().at(std::size_t(at)), nullptr);
+        }
         draw_map();
         EXPECT_EQ(ux().screen.world_to_screen(wreck.position().vector2(), {0, 0}), p);
         return std::pair{canvas().has_text(name) && canvas().has_text("wreck"), ops_in(color).size()};
@@ -305,3 +322,5 @@ TEST_F(MapDisplayTest, WreckIsLeftOutOnlyWhenNothingOfItReachesTheWindow) {
     }
     EXPECT_GT(left_out, 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListedOrSeen, WreckAtTheEdgeTest, ::testing::Bool());
