@@ -81,7 +81,7 @@ void Rover::update(double time_elapsed) {
     if (historical_position_skip_counter > historical_position_frequency) {
         historical_position_skip_counter = 0;
         map.emplace_back(position(), enemy);
-        while (map.size() > MAX_TRAIL) map.pop_front();
+        if (map.size() > MAX_TRAIL) map.erase(map.begin());
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chassis/chassis.h"
 #include "driver.h"
@@ -32,7 +32,10 @@ public:
     const std::string ip;
     Driver driver;
     SimpleChassis chassis;
-    std::deque<HistoricalPosition> map;  // the trail, oldest first
+    // The trail, oldest first. A vector takes nothing until the first point; a deque takes half a
+    // kilobyte even while empty, which every drone that never leaves a point would pay for, and
+    // which spreads the drones apart in memory.
+    std::vector<HistoricalPosition> map;
     int historical_position_skip_counter = 0;
 
     double max_damage() const final { return max_damage_; }
