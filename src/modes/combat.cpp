@@ -5,6 +5,7 @@
 #include "base.h"
 #include "modes/to_position.h"
 #include "rovers/rover.h"
+#include "scene/nearby_index.h"
 #include "scene/scene.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -17,34 +18,21 @@ bool is_alive(const SceneObject& object) {
     return !damageable || damageable->alive();
 }
 
-// Index of the strictly nearest candidate; the first among equals, and 0 when none is nearer than
-// 9,999,999 m.
-std::size_t nearest_index(const Rover& rover, const std::vector<SceneObject*>& candidates) {
-    double best = 9999999;
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        // Most candidates lie plainly beyond the best so far, which the cheap test settles.
-        if (!within_distance(rover.position(), candidates[i]->position(), best)) continue;
-        double d = rover.distance_to(*candidates[i]);
-        if (d < best) {
-            best = d;
-            index = i;
-        }
-    }
-    return index;
-}
+// Hunters pick among targets nearer than this.
+constexpr double TARGET_LIMIT = 9999999;
 
 }  // namespace
 
-std::size_t FindAndDestroy::get_target_index() { return nearest_index(rover(), get_possible_targets()); }
+std::size_t FindAndDestroy::get_target_index() { return nearest_index(rover(), get_possible_targets(), TARGET_LIMIT); }
+
+SceneObject* FindAndDestroy::nearest_candidate() {
+    auto candidates = get_possible_targets();
+    return candidates.empty() ? nullptr : candidates[nearest_index(rover(), candidates, TARGET_LIMIT)];
+}
 
 void FindAndDestroy::select_new_target() {
-    auto candidates = get_possible_targets();
-    if (candidates.empty()) {
-        target = nullptr;
-        return;
-    }
-    target = candidates[nearest_index(rover(), candidates)];
+    target = nearest_candidate();
+    if (!target) return;
     world().out << "Target for " << rover().text() << " set to " << target->text() << "\n";
 }
 
@@ -92,6 +80,8 @@ std::vector<SceneObject*> DestroyClosestEnemy::get_possible_targets() {
     std::vector<Rover*> foes = rover().scene.seen_alive_rovers(!rover().enemy);
     return {foes.begin(), foes.end()};
 }
+
+SceneObject* DestroyClosestEnemy::nearest_candidate() { return rover().scene.nearest_seen_foe(rover()); }
 
 void DestroyClosestEnemy::do_() {
     // A fresh run towards the target every frame, so a target set from outside is followed at once.

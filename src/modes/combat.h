@@ -18,7 +18,9 @@ public:
 
     // Index of the strictly nearest candidate (the first among equals); 0 for none.
     std::size_t get_target_index();
-    // The nearest candidate, or none.
+    // The candidate at get_target_index(), or none.
+    virtual SceneObject* nearest_candidate();
+    // Takes the nearest candidate, or none, for the target.
     void select_new_target();
     // A run towards the target, or a fresh tight spiral without one.
     void set_mode_according_to_target();
@@ -44,6 +46,8 @@ class DestroyClosestEnemy : public FindAndDestroy {
 public:
     using FindAndDestroy::FindAndDestroy;
     std::vector<SceneObject*> get_possible_targets() override;
+    // The same pick, which the scene makes looking only near the drone while the drivers act.
+    SceneObject* nearest_candidate() override;
     void do_() override;
     std::string text() const override { return "DestroyClosestEnemy"; }
 };

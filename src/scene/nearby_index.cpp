@@ -11,6 +11,8 @@ bool is_within(const SceneObject& from, const SceneObject& object, double range)
     return within_distance(from.position(), object.position(), range);
 }
 
+double distance_between(const SceneObject& from, const SceneObject& object) { return from.distance_to(object); }
+
 void NearbyIndex::build(const std::vector<DamageableObject*>& objects, double reach) {
     objects_ = objects;
     items_.clear();
@@ -114,4 +116,67 @@ std::vector<DamageableObject*> NearbyIndex::answer(const SceneObject& from, doub
     result.reserve(found.size());
     for (int key : found) result.push_back(objects_[key]);
     return result;
+}
+
+DamageableObject* NearbyIndex::nearest_foe(const SceneObject& from, double limit,
+                                           const std::function<bool(const DamageableObject&)>& candidate) const {
+    const Group own = group_of(from);
+    if (own == NO_SIDE) return nullptr;
+    const Group foes = own == OWN ? ENEMY : OWN;
+    const Position& at = from.position();
+    int best = -1;
+    double best_distance = limit;
+    auto consider = [&](int key) {
+        const DamageableObject& object = *objects_[key];
+        // Most lie plainly beyond the best so far, which the cheap test settles.
+        if (!is_within(from, object, best_distance) || !candidate(object)) return;
+        const double d = from.distance_to(object);
+        if (d < best_distance || (best >= 0 && d == best_distance && key < best)) {
+            best_distance = d;
+            best = key;
+        }
+    };
+
+    const int cells = grid_.count();
+    if (cells > 0 && std::isfinite(at.x) && std::isfinite(at.y)) {
+        const int offset = foes * cells;
+        auto visit = [&](int row, int col) {
+            if (row < 0 || col < 0 || row >= grid_.rows || col >= grid_.cols) return;
+            const int c = offset + row * grid_.cols + col;
+            for (int i = starts_[c]; i < starts_[c + 1]; ++i) consider(items_[i]);
+        };
+        // The rounding of distances and of cell borders stays well within this margin.
+        const double margin = 1e-6 * (1 + std::abs(at.x) + std::abs(at.y));
+        const int col = grid_.col_of(at.x), row = grid_.row_of(at.y);
+        for (int ring = 0;; ++ring) {
+            const int x0 = col - ring, x1 = col + ring, y0 = row - ring, y1 = row + ring;
+            for (int x = x0; x <= x1; ++x) {
+                visit(y0, x);
+                if (y1 != y0) visit(y1, x);
+            }
+            for (int y = y0 + 1; y < y1; ++y) {
+                visit(y, x0);
+                if (x1 != x0) visit(y, x1);
+            }
+            if (x0 <= 0 && y0 <= 0 && x1 >= grid_.cols - 1 && y1 >= grid_.rows - 1) break;  // every cell seen
+            if (best < 0) continue;
+            // Whatever lies in a cell not yet seen lies beyond the square of the rings seen, on a side
+            // where there are cells left; objects beyond the grid lie in its border cells, which count
+            // as beyond too.
+            double beyond = std::numeric_limits<double>::infinity();
+            if (x0 > 0) beyond = std::min(beyond, at.x - (grid_.min_x + x0 * grid_.cell));
+            if (x1 < grid_.cols - 1) beyond = std::min(beyond, grid_.min_x + (x1 + 1) * grid_.cell - at.x);
+            if (y0 > 0) beyond = std::min(beyond, at.y - (grid_.min_y + y0 * grid_.cell));
+            if (y1 < grid_.rows - 1) beyond = std::min(beyond, grid_.min_y + (y1 + 1) * grid_.cell - at.y);
+            if (best_distance + margin < beyond) break;
+        }
+    } else {
+        for (int key = 0; key < static_cast<int>(objects_.size()); ++key)
+            if (group_of(*objects_[key]) == foes) consider(key);
+    }
+    if (best >= 0) return objects_[best];
+    // None near enough: the first candidate, wherever it is.
+    for (DamageableObject* object : objects_)
+        if (group_of(*object) == foes && candidate(*object)) return object;
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -12,6 +14,26 @@ class SceneObject;
 // Exactly `from.distance_to(object) <= range`, with cheap tests first that settle most objects
 // without the costlier exact distance.
 bool is_within(const SceneObject& from, const SceneObject& object, double range);
+// `from.distance_to(object)`.
+double distance_between(const SceneObject& from, const SceneObject& object);
+
+// Index of the candidate strictly nearest to `from`, the first among equals; 0 when none is nearer than
+// `limit` metres, and with none.
+template <class Object>
+std::size_t nearest_index(const SceneObject& from, const std::vector<Object*>& candidates, double limit) {
+    double best = limit;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // Most candidates lie plainly beyond the best so far, which the cheap test settles.
+        if (!is_within(from, *candidates[i], best)) continue;
+        const double d = distance_between(from, *candidates[i]);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
 
 // The damageable objects of the scene bucketed by place on a square grid, so that "what lies within
 // my detection distance" looks only at the objects in the few cells around the asking drone instead
@@ -38,6 +60,14 @@ public:
     // The foes of `from` among nearby(from, range), in the same order. Only the other side's cells
     // are looked at, so a crowd of friends around the asker costs nothing.
     std::vector<DamageableObject*> nearby_foes(const SceneObject& from, double range) const;
+
+    // Of the listed objects of the other side from `from` that `candidate` accepts, in list order: the
+    // one strictly nearest to `from` (the first among equals) if it is nearer than `limit` metres,
+    // else the first of them; null when there is none. The cells are looked at ring by ring outwards
+    // from the asker until no cell left can hold anything as near. Exactly what walking all of them
+    // in list order gives, as long as none has moved since build().
+    DamageableObject* nearest_foe(const SceneObject& from, double limit,
+                                  const std::function<bool(const DamageableObject&)>& candidate) const;
 
     int cell_count() const { return grid_.count(); }
 

@@ -109,6 +109,20 @@ std::vector<Rover*> Scene::seen_alive_rovers(bool enemy_side) const {
     return result;
 }
 
+Rover* Scene::nearest_seen_foe(const Rover& hunter) const {
+    constexpr double LIMIT = 9999999;
+    if (const NearbyIndex* index = cache_.nearby_index()) {
+        // The index holds the drones that may be alive, in their order, before the bases.
+        DamageableObject* foe = index->nearest_foe(hunter, LIMIT, [](const DamageableObject& object) {
+            const Rover* rover = object.as_rover();
+            return rover && rover->visible() && rover->alive();
+        });
+        return foe ? foe->as_rover() : nullptr;
+    }
+    std::vector<Rover*> foes = seen_alive_rovers(!hunter.enemy);
+    return foes.empty() ? nullptr : foes[nearest_index(hunter, foes, LIMIT)];
+}
+
 std::vector<SceneObject*> Scene::get_all_objects() const {
     std::vector<SceneObject*> all;
     list_all_objects(all);

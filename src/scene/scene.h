@@ -68,6 +68,11 @@ public:
     // The live drones of one side whose visibility flag is set, in list order: what a hunter of the
     // other side may pick from. Read from lists made once per NearbyIndexScope while one is held.
     std::vector<Rover*> seen_alive_rovers(bool enemy_side) const;
+    // What a hunter picks among the foe drones it may see, seen_alive_rovers(!hunter.enemy): the one
+    // strictly nearest (the first among equals), or the first of them when none is nearer than
+    // 9,999,999 m; null when there are none. Looks only near the hunter while a NearbyIndexScope is
+    // held.
+    Rover* nearest_seen_foe(const Rover& hunter) const;
 
     // The object list, then the path, the home bases, the enemy bases and the border stones.
     std::vector<SceneObject*> get_all_objects() const;

@@ -96,11 +96,14 @@ std::size_t plain_nearest(const Rover& rover, const std::vector<SceneObject*>& c
 
 TEST_F(Combat, NearestPickEqualsThePlainRuleAmongManyTies) {
     // Foes on whole metres round the hunter share many distances (5 m: (3, 4), (4, 3), (5, 0), ...);
-    // some stand beyond 9,999,999 m, where none may be picked.
+    // some stand beyond 9,999,999 m, where none may be picked. The hunter stands amid them, or far
+    // off, or beyond the reach of the drivers' nearby index.
+    const Vec2 hunter_places[] = {{0.5, -0.25}, {0.5, -0.25}, {1500.5, -900.25}, {-2e5, 3e4}};
     for (std::uint64_t seed : {3u, 4u, 5u, 6u}) {
         TestWorld fresh(seed, false);
         SeededRandom random(seed);
-        Rover& hunter = place_drone(fresh, fresh.game.own_drone_set.builtins.DroneViper, 0.5, -0.25, 0, true);
+        const Vec2 at = hunter_places[seed - 3];
+        Rover& hunter = place_drone(fresh, fresh.game.own_drone_set.builtins.DroneViper, at.x, at.y, 0, true);
         int spread = random.uniform_int(1, 40);
         for (int i = 0; i < 150; ++i) {
             double far = random.uniform_int(0, 30) == 0 ? 2e7 : 0;
@@ -110,14 +113,29 @@ TEST_F(Combat, NearestPickEqualsThePlainRuleAmongManyTies) {
         hunter.driver.set_mode(strategy_kind("DestroyClosestEnemy"));
         auto& mode = *as<DestroyClosestEnemy>(&hunter.driver.mode());
         fresh.scene->actualize_visible_objects();
+        // The pick as the strategy makes it, without and with the drivers' nearby index.
+        auto check_pick = [&](const std::vector<SceneObject*>& candidates) {
+            SceneObject* expected = candidates.empty() ? nullptr : candidates[plain_nearest(hunter, candidates)];
+            EXPECT_EQ(mode.nearest_candidate(), expected) << "seed " << seed;
+            Scene::NearbyIndexScope index(*fresh.scene);
+            ASSERT_TRUE(fresh.scene->has_nearby_index());
+            EXPECT_EQ(mode.nearest_candidate(), expected) << "seed " << seed << ", with the index";
+        };
         for (int round = 0; round < 20; ++round) {
             auto candidates = mode.get_possible_targets();
             ASSERT_EQ(mode.get_target_index(), plain_nearest(hunter, candidates)) << "seed " << seed;
+            check_pick(candidates);
             // The nearest goes; the next pick is among the rest.
             if (candidates.empty()) break;
             auto* nearest = dynamic_cast<Rover*>(candidates[plain_nearest(hunter, candidates)]);
             nearest->damage = nearest->max_damage() + 1;
         }
+        // Only the far ones left: the first of them is the pick. Then none at all.
+        for (SceneObject* foe : mode.get_possible_targets())
+            if (hunter.distance_to(*foe) < 9999999) static_cast<Rover*>(foe)->damage = 1e9;
+        check_pick(mode.get_possible_targets());
+        for (SceneObject* foe : mode.get_possible_targets()) static_cast<Rover*>(foe)->damage = 1e9;
+        check_pick(mode.get_possible_targets());
     }
 }
 
