@@ -263,7 +263,8 @@ void Scene::actualize_visible_objects() {
     std::vector<SceneObject*>& all = cache_.all_objects_space();
     list_all_objects(all);
     // 1. Everything invisible; what stays seen once seen keeps its flag. 2-3. What the own live drones
-    // see, each observer seeing itself. The sight grid clears the flags as it sorts the objects.
+    // see, each observer seeing itself. The sight grid clears the flags of the objects that may move as
+    // it sorts them, and at the end sets those of settled objects whose visibility changed.
     std::vector<Rover*> observers = own_alive_rovers();
     cache_.settle(scene_);
     SightGrid& grid = cache_.sight_grid();
