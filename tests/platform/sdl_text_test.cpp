@@ -238,6 +238,17 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
             step();
             if (!warm_up) canvas.line(colors::green, {0, 75}, {150, 78});
             step();
+            // Level, upright and diagonal opaque lines wait in the queue with the texts.
+            if (!warm_up) canvas.line(Color{0, 255, 255, 255}, {2, 74}, {120, 74});
+            step();
+            canvas.text("over lines", {8, 66}, Color{250, 200, 0, 255}, std::nullopt, 2);
+            step();
+            if (!warm_up) canvas.line(Color{0, 255, 255, 255}, {12, 60}, {40, 88});
+            step();
+            if (!warm_up) canvas.line(Color{255, 0, 255, 255}, {30, 62}, {30, 90});
+            step();
+            canvas.text("under a line", {10, 80}, colors::white, std::nullopt, 2);
+            step();
             canvas.text("under a box", {10, 90}, colors::white, std::nullopt, 2);
             step();
             if (!warm_up) canvas.rect(Color{0, 120, 0, 128}, {12, 88, 60, 12});
