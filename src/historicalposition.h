@@ -15,6 +15,9 @@ public:
     bool enemy;
 
     Color get_color() const { return enemy ? Color{255, 100, 100} : Color{100, 100, 255}; }
-    // A small plus sign, for own points only and only while the "history" layer is shown.
+    // Whether a point of this side shows on the map: own points only, and only while the "history"
+    // layer is shown.
+    static bool shown(const UX& ux, bool enemy);
+    // A small plus sign, where shown().
     void draw(UX& ux, const Position& map_centre) const;
 };

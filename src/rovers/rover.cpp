@@ -7,7 +7,6 @@
 #include "modes/mode.h"
 #include "scene/scene.h"
 #include "swarm.h"
-#include "ux/map_display.h"
 #include "ux/screen.h"
 #include "ux/statusbar.h"
 #include "ux/ux.h"
@@ -138,8 +137,7 @@ void Rover::draw(UX& ux, const Position& map_centre) {
     bool selected = is_selected_in_game();
     if (selected) chassis.draw_speed_indicator(ux, map_centre);
     if (!enemy) driver.draw(ux, map_centre);
-    // Only own trails are shown, and only with the history layer on: the rest draw nothing.
-    if (!enemy && !map.empty() && ux.map_display && ux.map_display->is_shown("history"))
+    if (!map.empty() && HistoricalPosition::shown(ux, enemy))
         for (const HistoricalPosition& point : map) point.draw(ux, map_centre);
     if (selected) {
         Vec2 point = ux.screen.world_to_screen(position().vector2(), map_centre.vector2());

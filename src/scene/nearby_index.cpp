@@ -11,7 +11,20 @@ bool is_within(const SceneObject& from, const SceneObject& object, double range)
     return within_distance(from.position(), object.position(), range);
 }
 
-double distance_between(const SceneObject& from, const SceneObject& object) { return from.distance_to(object); }
+std::size_t nearest_index(const SceneObject& from, const std::vector<SceneObject*>& candidates, double limit) {
+    double best = limit;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // Most candidates lie plainly beyond the best so far, which the cheap test settles.
+        if (!is_within(from, *candidates[i], best)) continue;
+        const double d = from.distance_to(*candidates[i]);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+    return index;
+}
 
 void NearbyIndex::build(const std::vector<DamageableObject*>& objects, double reach) {
     objects_ = objects;

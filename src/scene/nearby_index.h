@@ -14,26 +14,10 @@ class SceneObject;
 // Exactly `from.distance_to(object) <= range`, with cheap tests first that settle most objects
 // without the costlier exact distance.
 bool is_within(const SceneObject& from, const SceneObject& object, double range);
-// `from.distance_to(object)`.
-double distance_between(const SceneObject& from, const SceneObject& object);
 
 // Index of the candidate strictly nearest to `from`, the first among equals; 0 when none is nearer than
 // `limit` metres, and with none.
-template <class Object>
-std::size_t nearest_index(const SceneObject& from, const std::vector<Object*>& candidates, double limit) {
-    double best = limit;
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        // Most candidates lie plainly beyond the best so far, which the cheap test settles.
-        if (!is_within(from, *candidates[i], best)) continue;
-        const double d = distance_between(from, *candidates[i]);
-        if (d < best) {
-            best = d;
-            index = i;
-        }
-    }
-    return index;
-}
+std::size_t nearest_index(const SceneObject& from, const std::vector<SceneObject*>& candidates, double limit);
 
 // The damageable objects of the scene bucketed by place on a square grid, so that "what lies within
 // my detection distance" looks only at the objects in the few cells around the asking drone instead

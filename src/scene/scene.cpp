@@ -120,7 +120,7 @@ Rover* Scene::nearest_seen_foe(const Rover& hunter) const {
         return foe ? foe->as_rover() : nullptr;
     }
     std::vector<Rover*> foes = seen_alive_rovers(!hunter.enemy);
-    return foes.empty() ? nullptr : foes[nearest_index(hunter, foes, LIMIT)];
+    return foes.empty() ? nullptr : foes[nearest_index(hunter, {foes.begin(), foes.end()}, LIMIT)];
 }
 
 std::vector<SceneObject*> Scene::get_all_objects() const {
