@@ -60,7 +60,13 @@ Size SdlCanvas::size() const { return out_; }
 void SdlCanvas::find_target() {
     target_ = software_target(renderer_, own_surface_.get());
     const bool xrgb = target_ && target_->format->format == SDL_PIXELFORMAT_RGB888;
-    direct_text_ = blends_like_sdl_ && xrgb;
+    const bool direct_text = blends_like_sdl_ && xrgb;
+    if (direct_text != direct_text_) {
+        // The cached images were made for the other way of copying texts.
+        blend_waiting_texts();
+        text_cache_.clear();
+    }
+    direct_text_ = direct_text;
     direct_lines_ = lines_like_sdl_ && xrgb;
 }
 
@@ -166,12 +172,7 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
         return;
     }
     blend_waiting_texts();
-    if (text.surface) {
-        copy_surface(text.surface.get(), x, y);
-    } else if (text.runs) {
-        SdlSurfacePtr surface(text.runs->to_surface());
-        if (surface) copy_surface(surface.get(), x, y);
-    }
+    if (text.surface) copy_surface(text.surface.get(), x, y);
 }
 
 void SdlCanvas::blend_waiting_texts() {

@@ -79,7 +79,7 @@ public:
 
 private:
     // A text's image: as runs blended straight onto an XRGB8888 output, else the ARGB surface
-    // SDL_ttf made.
+    // SDL_ttf made. The cache is emptied when the output changes from one kind to the other.
     struct RenderedText {
         std::optional<TextImage> runs;
         SdlSurfacePtr surface;

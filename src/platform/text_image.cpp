@@ -1,6 +1,7 @@
 #include "platform/text_image.h"
 
 #include <algorithm>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,62 +30,93 @@ inline std::uint32_t blend(std::uint32_t s, std::uint32_t d) {
     return a == 255 ? opaque : a == 0 ? d : mixed;
 }
 
+// A text pixel made ready for `blend_ready`: the part of the blend that depends on the text alone,
+// worked out once when the image is made. The low three bytes hold the colour's share, each channel
+// times alpha >> 8 (the colour itself when opaque, nothing when transparent); the top byte tells how
+// much of the target stays, 255 - alpha, except that an opaque pixel keeps none of it (0) and a
+// transparent one all of it (255, read as 256).
+inline std::uint32_t ready(std::uint32_t s) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return 0xff000000u;
+    if (a == 255) return s & 0x00ffffffu;
+    const std::uint32_t rb = (((s & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu;
+    const std::uint32_t g = (((s & 0x0000ff00u) * a) >> 8) & 0x0000ff00u;
+    return (255 - a) << 24 | rb | g;
+}
+
+// `blend` of the pixel `ready` made, the same pixels with half the work: the colour's share plus
+// each target channel times what stays >> 8. Keeping all of it (256) gives the target back, keeping
+// none gives the colour; the sum never carries into the next channel (see `blend`).
+inline std::uint32_t blend_ready(std::uint32_t p, std::uint32_t d) {
+    const std::uint32_t e = p >> 24, stays = e + (e == 255);
+    const std::uint32_t rb = (((d & 0x00ff00ffu) * stays) >> 8) & 0x00ff00ffu;
+    const std::uint32_t g = (((d & 0x0000ff00u) * stays) >> 8) & 0x0000ff00u;
+    return ((p & 0x00ffffffu) + rb + g) | (d & 0xff000000u);
+}
+
 #if defined(__SSE2__)
-// `blend` on four pixels at once: each channel widened to 16 bits, where the products fit, then
-// packed back; the two exact cases (transparent, opaque) are picked per pixel as there.
-inline __m128i blend4(__m128i s, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_set1_epi32(int(0xff000000u));
-    const __m128i full = _mm_set1_epi16(255);
-    __m128i a = _mm_srli_epi32(s, 24);
-    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // the alpha in both 16-bit halves of its pixel
-    const __m128i a_lo = _mm_unpacklo_epi32(a, a), a_hi = _mm_unpackhi_epi32(a, a);
-    const __m128i mix_lo =
-        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a_lo), 8),
-                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, a_lo)), 8));
-    const __m128i mix_hi =
-        _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a_hi), 8),
-                      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, a_hi)), 8));
-    const __m128i d_top = _mm_and_si128(d, top);
-    const __m128i mixed = _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(mix_lo, mix_hi)), d_top);
-    const __m128i opaque = _mm_or_si128(_mm_andnot_si128(top, s), d_top);
-    const __m128i s_top = _mm_and_si128(s, top);
-    const __m128i is_opaque = _mm_cmpeq_epi32(s_top, top);
-    const __m128i is_clear = _mm_cmpeq_epi32(s_top, zero);
-    const __m128i picked = _mm_or_si128(_mm_and_si128(is_opaque, opaque), _mm_andnot_si128(is_opaque, mixed));
-    return _mm_or_si128(_mm_and_si128(is_clear, d), _mm_andnot_si128(is_clear, picked));
+// `blend_ready` on four pixels at once. Red and blue sit in the two 16-bit halves of a pixel and
+// green in the lower half of another copy, where each product (at most 255 * 256) fits.
+inline __m128i blend_ready4(__m128i p, __m128i d) {
+    const __m128i low_bytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i e = _mm_srli_epi32(p, 24);
+    const __m128i stays = _mm_sub_epi32(e, _mm_cmpeq_epi32(e, _mm_set1_epi32(255)));
+    const __m128i both_halves = _mm_or_si128(stays, _mm_slli_epi32(stays, 16));
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, low_bytes), both_halves), 8);
+    const __m128i g = _mm_slli_epi32(
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(d, 8), _mm_set1_epi32(0xff)), both_halves), 8), 8);
+    const __m128i share = _mm_and_si128(p, _mm_set1_epi32(0x00ffffff));
+    return _mm_or_si128(_mm_add_epi32(_mm_add_epi32(share, rb), g), _mm_and_si128(d, _mm_set1_epi32(int(0xff000000u))));
 }
 #endif
 
+// A run of ready pixels blended onto a row of the target, four at a time where SSE2 is.
+void blend_run(const std::uint32_t* in, std::uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blend_ready4(p, d));
+    }
+#endif
+    for (; i < n; ++i) out[i] = blend_ready(in[i], out[i]);
+}
+
 #if defined(VELMORA_AVX2_BLEND)
-// `blend4` on eight pixels at once, for processors that have AVX2 (the build itself targets plain
-// x86-64). Every step works within each 128-bit half exactly as there, so the pixels are the same.
-__attribute__((target("avx2"))) void blend_avx2(const std::uint32_t* in, std::uint32_t* out, int n) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top = _mm256_set1_epi32(int(0xff000000u));
-    const __m256i full = _mm256_set1_epi16(255);
+// `blend_ready4` on eight pixels at once, for processors that have AVX2 (the build itself targets
+// plain x86-64). Every step works as there, so the pixels are the same.
+__attribute__((target("avx2"), always_inline)) inline __m256i blend_ready8(__m256i p, __m256i d) {
+    const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i e = _mm256_srli_epi32(p, 24);
+    const __m256i stays = _mm256_sub_epi32(e, _mm256_cmpeq_epi32(e, _mm256_set1_epi32(255)));
+    const __m256i both_halves = _mm256_or_si256(stays, _mm256_slli_epi32(stays, 16));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low_bytes), both_halves), 8);
+    const __m256i g = _mm256_slli_epi32(
+        _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), _mm256_set1_epi32(0xff)), both_halves), 8),
+        8);
+    const __m256i share = _mm256_and_si256(p, _mm256_set1_epi32(0x00ffffff));
+    return _mm256_or_si256(_mm256_add_epi32(_mm256_add_epi32(share, rb), g),
+                           _mm256_and_si256(d, _mm256_set1_epi32(int(0xff000000u))));
+}
+
+// `blend_run` eight pixels at a time; the last few pixels of a run go through masks rather than
+// one by one.
+__attribute__((target("avx2"))) void blend_run_avx2(const std::uint32_t* in, std::uint32_t* out, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
-        __m256i a = _mm256_srli_epi32(s, 24);
-        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-        const __m256i a_lo = _mm256_unpacklo_epi32(a, a), a_hi = _mm256_unpackhi_epi32(a, a);
-        const __m256i mix_lo = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a_lo), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, a_lo)), 8));
-        const __m256i mix_hi = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a_hi), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, a_hi)), 8));
-        const __m256i d_top = _mm256_and_si256(d, top);
-        const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(top, _mm256_packus_epi16(mix_lo, mix_hi)), d_top);
-        const __m256i opaque = _mm256_or_si256(_mm256_andnot_si256(top, s), d_top);
-        const __m256i s_top = _mm256_and_si256(s, top);
-        const __m256i picked = _mm256_blendv_epi8(mixed, opaque, _mm256_cmpeq_epi32(s_top, top));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_blendv_epi8(picked, d, _mm256_cmpeq_epi32(s_top, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend_ready8(p, d));
     }
-    for (; i < n; ++i) out[i] = blend(in[i], out[i]);
+    if (i < n) {
+        // Lanes past the run are neither read nor written.
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i p = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + i), mask);
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, blend_ready8(p, d));
+    }
 }
 #endif
 
@@ -113,7 +145,7 @@ TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
                 }
             }
             runs_.push_back({y, start, end - start, std::uint32_t(pixels_.size())});
-            pixels_.insert(pixels_.end(), row + start, row + end);
+            std::transform(row + start, row + end, std::back_inserter(pixels_), ready);
             x = end;
         }
     }
@@ -136,22 +168,14 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
         auto* out =
             reinterpret_cast<std::uint32_t*>(base + std::size_t(ty) * std::size_t(target->pitch)) + (x + run.x + from);
         const std::uint32_t* in = pixels_.data() + run.first + from;
-        int i = 0;
         const int n = to - from;
 #if defined(VELMORA_AVX2_BLEND)
         if (avx2) {
-            blend_avx2(in, out, n);
+            blend_run_avx2(in, out, n);
             continue;
         }
 #endif
-#if defined(__SSE2__)
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blend4(s, d));
-        }
-#endif
-        for (; i < n; ++i) out[i] = blend(in[i], out[i]);
+        blend_run(in, out, n);
     }
 }
 
@@ -172,20 +196,15 @@ void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y) const {
     for (std::size_t at = 0; at < pixels_.size() * sizeof(std::uint32_t); at += 64) __builtin_prefetch(pixels + at);
 }
 
-SDL_Surface* TextImage::to_surface() const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    auto* base = static_cast<std::uint8_t*>(s->pixels);
-    for (const Run& run : runs_)
-        std::copy_n(pixels_.data() + run.first, run.n,
-                    reinterpret_cast<std::uint32_t*>(base + std::size_t(run.y) * std::size_t(s->pitch)) + run.x);
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    return s;
-}
-
 bool TextImage::blends_like_sdl() {
-    // Every alpha across, 64 rows of colours from a fixed sequence down.
+    // Every alpha across, 64 rows of colours from a fixed sequence down. The rows start and end at
+    // different places, so that their runs take every length modulo eight, and every other row has
+    // clear pixels within its run.
     constexpr int W = 256, H = 64;
+    auto alpha = [](int x, int y) {
+        const bool clear = x < 1 + y % 9 || x >= W - (y / 9) % 8 || (y % 2 == 1 && x % 3 == 1);
+        return clear ? 0u : std::uint32_t(x);
+    };
     SdlSurfacePtr src(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888));
     SdlSurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
     if (!src || !dst) return false;
@@ -197,7 +216,7 @@ bool TextImage::blends_like_sdl() {
         for (int x = 0; x < W; ++x) {
             auto* s = static_cast<std::uint32_t*>(src->pixels) + y * src->pitch / 4 + x;
             auto* d = static_cast<std::uint32_t*>(dst->pixels) + y * dst->pitch / 4 + x;
-            *s = (std::uint32_t(x) << 24) | (next() >> 8);
+            *s = (alpha(x, y) << 24) | (next() >> 8);
             *d = next() >> 8;
             before[std::size_t(y) * W + std::size_t(x)] = *d;
         }

@@ -10,7 +10,9 @@
 // of machine): only its pixels that are not wholly transparent, in runs row by row. Most of a
 // label's box is the gap between strokes, so copying the runs touches a fraction of the pixels
 // SDL's blitter walks; each pixel is blended exactly as that blitter does (see
-// `blends_like_sdl`), so the picture is the same.
+// `blends_like_sdl`), so the picture is the same. The part of each blend that depends on the text
+// alone is worked out once, when the image is made: the image keeps that, not its own pixels, and
+// cannot be drawn any other way.
 class TextImage {
 public:
     // The runs of an ARGB8888 surface (SDL_ttf's blended text).
@@ -29,8 +31,6 @@ public:
     // Asks the memory for the target's pixels under the image at (x, y), and for the image, so that
     // a blend_onto() there a little later finds them at hand. Changes nothing.
     void prefetch_onto(const SDL_Surface* target, int x, int y) const;
-    // The image as an ARGB8888 surface, for a target of another kind.
-    SDL_Surface* to_surface() const;
 
     // Whether blending here, every way, gives the pixels SDL_BlitSurface gives from ARGB8888 onto
     // XRGB8888 in this SDL build, checked on a table of colours and every alpha.
@@ -46,5 +46,5 @@ private:
     int w_ = 0;
     int h_ = 0;
     std::vector<Run> runs_;
-    std::vector<std::uint32_t> pixels_;  // ARGB
+    std::vector<std::uint32_t> pixels_;  // made ready for blending
 };
