@@ -32,12 +32,10 @@ inline std::uint32_t blend(std::uint32_t s, std::uint32_t d) {
 
 // A text pixel made ready for `blend_ready`: the part of the blend that depends on the text alone,
 // worked out once when the image is made. The low three bytes hold the colour's share, each channel
-// times alpha >> 8 (the colour itself when opaque, nothing when transparent); the top byte tells how
-// much of the target stays, 255 - alpha, except that an opaque pixel keeps none of it (0) and a
-// transparent one all of it (255, read as 256).
+// times alpha >> 8, or the colour itself when opaque. The top byte holds 255 - alpha, the share of
+// the target that stays; 255 (a transparent pixel) is read as 256, which gives the target back.
 inline std::uint32_t ready(std::uint32_t s) {
     const std::uint32_t a = s >> 24;
-    if (a == 0) return 0xff000000u;
     if (a == 255) return s & 0x00ffffffu;
     const std::uint32_t rb = (((s & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu;
     const std::uint32_t g = (((s & 0x0000ff00u) * a) >> 8) & 0x0000ff00u;
@@ -45,8 +43,8 @@ inline std::uint32_t ready(std::uint32_t s) {
 }
 
 // `blend` of the pixel `ready` made, the same pixels with half the work: the colour's share plus
-// each target channel times what stays >> 8. Keeping all of it (256) gives the target back, keeping
-// none gives the colour; the sum never carries into the next channel (see `blend`).
+// each target channel times what stays >> 8. The sum never carries into the next channel (see
+// `blend`).
 inline std::uint32_t blend_ready(std::uint32_t p, std::uint32_t d) {
     const std::uint32_t e = p >> 24, stays = e + (e == 255);
     const std::uint32_t rb = (((d & 0x00ff00ffu) * stays) >> 8) & 0x00ff00ffu;
