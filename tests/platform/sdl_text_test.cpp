@@ -207,7 +207,8 @@ TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
 // Texts are blended a few calls late; whatever comes between them keeps its place in the stacking.
 // The same overlapping drawing is made twice, once flushed after every call (each step drawn at
 // once) and once as a frame draws it, and must come out the same: texts under and over a gathered
-// disc, a small disc, a line, a rectangle and a text with a background, more texts than wait at once.
+// disc, a small disc, a line, a rectangle and a text with a background, more overlapping texts in a
+// row than wait at once.
 // With every image cached, and again with a cache so small that each new image pushes waiting ones
 // out.
 TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
@@ -219,11 +220,15 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
         };
         for (bool warm_up : {true, false}) {
             canvas.fill(colors::black);
-            for (int i = 0; i < 12; ++i) {
-                canvas.text("label " + std::to_string(i % 5), {double(4 * i), double(6 * i)}, Color{200, 80, 40, 255},
-                            std::nullopt, 2);
-                step();
-            }
+            // More overlapping texts in a row than wait at once, in colours of their own.
+            auto burst = [&](Vec2 from) {
+                for (int i = 0; i < 40; ++i) {
+                    canvas.text("label " + std::to_string(i % 5), from + Vec2{double(4 * (i % 13)), double(2 * i)},
+                                Color{std::uint8_t(200 - 4 * i), std::uint8_t(80 + 4 * i), 40, 255}, std::nullopt, 2);
+                    step();
+                }
+            };
+            burst({0, 0});
             if (!warm_up) canvas.circle(Color{20, 20, 120, 255}, {60, 50}, 70, 0);  // gathered
             step();
             canvas.text("over the disc", {30, 40}, colors::white, std::nullopt, 1);
@@ -255,6 +260,7 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
             step();
             canvas.text("boxed", {50, 95}, colors::white, Color{90, 0, 90, 200}, 2);
             step();
+            burst({70, 30});
             canvas.text("last", {100, 100}, colors::white, std::nullopt, 2);
         }
         return canvas.read_rgb();
