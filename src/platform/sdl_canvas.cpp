@@ -68,18 +68,19 @@ void SdlCanvas::find_target() {
     }
     direct_text_ = direct_text;
     direct_lines_ = lines_like_sdl_ && xrgb;
+    fill_target_ = xrgb ? target_ : nullptr;
 }
 
 void SdlCanvas::fill(Color color) {
     flush();
     out_ = sdl_shapes::output_size(renderer_);
     find_target();
-    sdl_shapes::fill(renderer_, color);
+    sdl_shapes::fill(renderer_, color, fill_target_);
 }
 
 void SdlCanvas::flush() {
     blend_waiting_texts();
-    discs_.draw(renderer_);
+    discs_.draw(renderer_, fill_target_);
 }
 
 bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
@@ -266,7 +267,7 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
     }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
-    discs_.draw(renderer_);
+    discs_.draw(renderer_, fill_target_);
     if (background) {
         blend_waiting_texts();
         SDL_Rect box{x, y, image->w, image->h};

@@ -119,6 +119,8 @@ private:
     // Whether level, upright and diagonal opaque lines can be written straight onto the target.
     bool lines_like_sdl_ = false;
     bool direct_lines_ = false;
+    // The target when fills can be written straight onto it (XRGB8888), else nullptr.
+    SDL_Surface* fill_target_ = nullptr;
     // Every text image is copied onto the output through this one surface: SDL remembers each
     // surface ever copied onto another in a list that it searches whenever one of them is freed,
     // so copying thousands of cached images directly would make dropping one slow.

@@ -109,9 +109,28 @@ Size output_size(SDL_Renderer* renderer) {
     return s;
 }
 
-void fill(SDL_Renderer* renderer, Color c) {
+void fill(SDL_Renderer* renderer, Color c, SDL_Surface* target) {
+    if (target) {
+        SDL_RenderFlush(renderer);  // what SDL still holds was drawn before
+        const SDL_Rect all{0, 0, target->w, target->h};
+        fill_rects_onto(target, c, &all, 1);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer);
+}
+
+void fill_rects_onto(SDL_Surface* target, Color c, const SDL_Rect* rects, int count) {
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const Uint32 pixel = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
+    auto* base = static_cast<Uint8*>(target->pixels);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect& r = rects[i];
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::fill_n(reinterpret_cast<Uint32*>(base + std::size_t(y) * std::size_t(target->pitch)) + r.x,
+                        std::size_t(r.w), pixel);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
 bool line_onto(SDL_Surface* target, Color color, Vec2 from, Vec2 to) {
@@ -238,7 +257,7 @@ void DiscUnion::add(Size out, Color color, Vec2 centre, double radius, int width
     });
 }
 
-void DiscUnion::draw(SDL_Renderer* renderer) {
+void DiscUnion::draw(SDL_Renderer* renderer, SDL_Surface* target) {
     if (rows_used_.empty()) return;
     rects_.clear();
     for (int y : rows_used_) {
@@ -259,6 +278,11 @@ void DiscUnion::draw(SDL_Renderer* renderer) {
     }
     rows_used_.clear();
     // An opaque colour blended is the colour itself: writing it straight gives the same pixels.
+    if (target) {
+        SDL_RenderFlush(renderer);
+        fill_rects_onto(target, color_, rects_.data(), int(rects_.size()));
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, color_.r, color_.g, color_.b, color_.a);
     SDL_RenderFillRects(renderer, rects_.data(), int(rects_.size()));

@@ -12,7 +12,14 @@
 // an object far off the screen (a strong zoom) never wraps around into view.
 namespace sdl_shapes {
 
-void fill(SDL_Renderer* renderer, Color color);
+// Fills the whole output; with `target`, the renderer's XRGB8888 surface, it is written straight
+// onto it (see `fill_rects_onto`) after whatever the renderer still holds.
+void fill(SDL_Renderer* renderer, Color color, SDL_Surface* target = nullptr);
+// Fills rectangles lying on an XRGB8888 surface with a colour, writing each pixel as SDL's fill
+// does (the colour mapped to the surface, its alpha dropped). SDL's fill streams its stores past the
+// processor's cache, so that whatever is drawn over them next (labels over the vision discs) would
+// fetch the rows from memory again; these stay in the cache.
+void fill_rects_onto(SDL_Surface* target, Color color, const SDL_Rect* rects, int count);
 // Each shape is drawn on an output of the size `out`, the renderer's.
 void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to);
 // The same line written straight onto the renderer's XRGB8888 surface, when it is opaque, runs
@@ -35,8 +42,8 @@ public:
     // Whether the disc can join: filled, opaque and of the colour of those gathered so far.
     bool takes(Color color, double radius, int width) const;
     void add(Size out, Color color, Vec2 centre, double radius, int width);
-    // Draws the discs gathered and starts afresh.
-    void draw(SDL_Renderer* renderer);
+    // Draws the discs gathered and starts afresh; with `target`, as for `fill`.
+    void draw(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
 
 private:
     Color color_;
