@@ -61,11 +61,9 @@ void SdlCanvas::find_target() {
     target_ = software_target(renderer_, own_surface_.get());
     const bool xrgb = target_ && target_->format->format == SDL_PIXELFORMAT_RGB888;
     const bool direct_text = blends_like_sdl_ && xrgb;
-    if (direct_text != direct_text_) {
-        // The cached images were made for the other way of copying texts.
-        blend_waiting_texts();
-        text_cache_.clear();
-    }
+    // The cached images were made for the other way of copying texts. No text waits for one of them
+    // here: the canvas has just started, or `fill` has flushed.
+    if (direct_text != direct_text_) text_cache_.clear();
     direct_text_ = direct_text;
     direct_lines_ = lines_like_sdl_ && xrgb;
     fill_target_ = xrgb ? target_ : nullptr;
