@@ -114,14 +114,22 @@ bool Rover::is_in_selected_swarm() const {
     return scene.world.selected_swarm && scene.world.selected_swarm->contains(*this);
 }
 
-std::optional<Color> Rover::get_color() const {
-    if (enemy) return alive() ? colors::red : Color{96, 0, 0};
-    if (!alive()) return Color{0, 0, 96};
-    if (!is_online()) return Color{70, 70, 100};
-    if (is_in_selected_swarm()) return Color{200, 200, 255};
-    if (is_selected_in_game()) return colors::lightblue;
+namespace {
+
+// Out of line on purpose: made straight into the optional, the colour was put together byte by
+// byte in memory and read back whole, which stalls every wreck drawn.
+[[gnu::noinline]] Color rover_color(const Rover& rover) {
+    if (rover.enemy) return rover.alive() ? colors::red : Color{96, 0, 0};
+    if (!rover.alive()) return Color{0, 0, 96};
+    if (!rover.is_online()) return Color{70, 70, 100};
+    if (rover.is_in_selected_swarm()) return Color{200, 200, 255};
+    if (rover.is_selected_in_game()) return colors::lightblue;
     return colors::blue;
 }
+
+}  // namespace
+
+std::optional<Color> Rover::get_color() const { return rover_color(*this); }
 
 // The connectable symbol on "rovers", plus the vision disc of a live own drone, which lies under
 // everything else.
