@@ -8,13 +8,13 @@
 // what fetching the rows of a surface larger than the cache costs.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "platform/font_set.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sdl_system.h"
@@ -23,12 +23,6 @@
 namespace {
 
 constexpr int W = 1920, H = 1080;
-
-double thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 struct Label {
     std::string text;
@@ -68,13 +62,15 @@ void BM_CrowdedLabels(benchmark::State& state) {
         canvas.flush();
     };
     frame();  // fills the text cache
-    double total = 0;
+    double wall = 0, cpu = 0;
     for (auto _ : state) {
-        const double t0 = thread_ms();
+        const double w0 = wall_ms(), c0 = process_cpu_ms();
         frame();
-        total += thread_ms() - t0;
+        wall += wall_ms() - w0;
+        cpu += process_cpu_ms() - c0;
     }
-    state.counters["ms_frame"] = total / double(state.iterations());
+    state.counters["ms_frame"] = wall / double(state.iterations());
+    state.counters["ms_cpu"] = cpu / double(state.iterations());
     state.counters["texts"] = double(labels.size());
 }
 

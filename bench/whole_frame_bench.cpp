@@ -7,13 +7,13 @@
 // Presenting is left out: under Xvfb it adds about 5 ms whatever the picture.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench_clock.h"
 #include "game.h"
 #include "game_loop.h"
 #include "platform/offscreen_window.h"
@@ -31,13 +31,6 @@ constexpr double DT = 0.04;
 constexpr int W = 1920, H = 1080;
 // The whole battlefield (1000 m radius and the border stones) on a 1920x1080 display.
 constexpr double WHOLE_BATTLEFIELD_ZOOM = 0.44;
-
-// Processor time of this thread in milliseconds: the machine may be shared, so wall time says less.
-double thread_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 // SDL and its libraries on the dummy drivers, started for one benchmark.
 struct SdlStarted {
@@ -69,28 +62,30 @@ struct DrawnBattle : CrowdedBattle {
                                                              "ms_keys",  "ms_simulation", "ms_housekeeping"};
 
     // The steps of `GameLoop::frame` in its order, without the window events, presenting and the
-    // frame cap; answers the frame's processor time.
+    // frame cap; answers the frame's wall time.
     double frame() {
         Game& game = world.game;
         Scene& scene = *world.scene;
         double t[phase_count + 1];
-        t[0] = thread_ms();
+        const double cpu0 = process_cpu_ms();
+        t[0] = wall_ms();
         game.loop += 1;
         game.screen_object->start_new_render();
-        t[1] = thread_ms();
+        t[1] = wall_ms();
         scene.actualize_visible_objects();
-        t[2] = thread_ms();
+        t[2] = wall_ms();
         game.draw();
-        t[3] = thread_ms();
+        t[3] = wall_ms();
         game.ux_object->test_key(keyboard);
-        t[4] = thread_ms();
+        t[4] = wall_ms();
         world.clock.advance(DT);
         scene.update_drones(DT);
         game.graph.add_value(DT);
-        t[5] = thread_ms();
+        t[5] = wall_ms();
         loop->update_periodic_actions();
-        t[6] = thread_ms();
+        t[6] = wall_ms();
         for (int p = 0; p < phase_count; ++p) phase_ms[p] += t[p + 1] - t[p];
+        cpu_ms += process_cpu_ms() - cpu0;
         return t[phase_count] - t[0];
     }
 
@@ -99,6 +94,7 @@ struct DrawnBattle : CrowdedBattle {
     Keyboard keyboard;
     std::unique_ptr<GameLoop> loop;
     double phase_ms[phase_count] = {};
+    double cpu_ms = 0;  // processor time of all threads
 };
 
 void run_drawn_frames(benchmark::State& state, int drones, double zoom) {
@@ -107,6 +103,7 @@ void run_drawn_frames(benchmark::State& state, int drones, double zoom) {
     // The first frames fill the text cache and let the wrecks drop their strategies.
     for (int i = 0; i < 3; ++i) battle.frame();
     std::fill(std::begin(battle.phase_ms), std::end(battle.phase_ms), 0.0);
+    battle.cpu_ms = 0;
     battle.window.canvas_.reset_counts();
     std::vector<double> frames;
     for (auto _ : state) frames.push_back(battle.frame());
@@ -116,6 +113,7 @@ void run_drawn_frames(benchmark::State& state, int drones, double zoom) {
     state.counters["ms_frame_median"] = frames[frames.size() / 2];
     for (int p = 0; p < DrawnBattle::phase_count; ++p)
         state.counters[DrawnBattle::phase_names[p]] = battle.phase_ms[p] / n;
+    state.counters["ms_cpu"] = battle.cpu_ms / n;
     const DrawCounts& c = battle.window.canvas_.counts();
     state.counters["visible"] = double(battle.world.scene->get_all_visible_objects().size());
     state.counters["texts"] = double(c.texts) / n;

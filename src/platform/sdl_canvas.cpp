@@ -144,7 +144,6 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
     TTF_Font* f = font_or_warn(font);
     if (!f) return nullptr;
-    blend_waiting_texts();  // the new image may push a waiting one out of the cache
     ++counts_.text_renders;
     SdlSurfacePtr surface(TTF_RenderUTF8_Blended(f, key_.c_str() + 5, sdl_color(color)));
     if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
@@ -159,15 +158,14 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
         cost += std::size_t(surface->pitch) * std::size_t(surface->h);
         entry.surface = std::move(surface);
     }
+    // Making room drops the images drawn longest ago, perhaps one a waiting text still needs.
+    if (text_cache_.would_drop(cost)) blend_waiting_texts();
     return &text_cache_.insert(key_, std::move(entry), cost);
 }
 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
-        if (waiting_count_ == texts_in_flight) blend_oldest_text();
-        text.runs->prefetch_onto(target_, x, y);
-        waiting_[(first_waiting_ + waiting_count_) % texts_in_flight] = {&*text.runs, x, y};
-        ++waiting_count_;
+        waiting_.push_back({&*text.runs, x, y});
         return;
     }
     blend_waiting_texts();
@@ -175,17 +173,60 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
 }
 
 void SdlCanvas::blend_waiting_texts() {
-    while (waiting_count_ > 0) blend_oldest_text();
+    if (waiting_.empty()) return;
+    SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
+    if (!SDL_MUSTLOCK(target_) || SDL_LockSurface(target_) == 0) {
+        if (share_texts_ && waiting_.size() >= min_shared_texts) {
+            if (!helper_) helper_ = std::make_unique<HelperThread>();
+            // Each pixel lies in one band, and each band takes the texts in the order drawn.
+            const int split = balanced_split();
+            helper_->start([this, split] { blend_waiting_rows({split, target_->h}); });
+            blend_waiting_rows({0, split});
+            helper_->finish();
+        } else {
+            blend_waiting_rows({0, target_->h});
+        }
+        if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+    }
+    waiting_.clear();
 }
 
-void SdlCanvas::blend_oldest_text() {
-    const WaitingText oldest = waiting_[first_waiting_];
-    first_waiting_ = (first_waiting_ + 1) % texts_in_flight;
-    --waiting_count_;
-    SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
-    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
-    oldest.image->blend_onto(target_, oldest.x, oldest.y);
-    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+void SdlCanvas::blend_waiting_rows(TextImage::Rows rows) const {
+    // The rows under a text are asked of memory a few texts ahead of its blend, so that they come
+    // side by side instead of one after the other.
+    constexpr std::size_t ahead = 8;
+    const std::size_t n = waiting_.size();
+    for (std::size_t i = 0; i < std::min(ahead, n); ++i)
+        waiting_[i].image->prefetch_onto(target_, waiting_[i].x, waiting_[i].y, rows);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + ahead < n) {
+            const WaitingText& later = waiting_[i + ahead];
+            later.image->prefetch_onto(target_, later.x, later.y, rows);
+        }
+        const WaitingText& text = waiting_[i];
+        text.image->blend_onto(target_, text.x, text.y, TextImage::Blend::fastest, rows);
+    }
+}
+
+int SdlCanvas::balanced_split() {
+    // A text weighs its width on each of its rows: the split leaves half the weight above it.
+    const int h = target_->h;
+    row_weights_.assign(std::size_t(h) + 1, 0);
+    long total = 0;
+    for (const WaitingText& text : waiting_) {
+        const int top = std::clamp(text.y, 0, h), bottom = std::clamp(text.y + text.image->h(), 0, h);
+        if (top >= bottom) continue;
+        row_weights_[std::size_t(top)] += text.image->w();
+        row_weights_[std::size_t(bottom)] -= text.image->w();
+        total += long(bottom - top) * text.image->w();
+    }
+    long above = 0, per_row = 0;
+    for (int row = 0; row < h; ++row) {
+        per_row += row_weights_[std::size_t(row)];
+        above += per_row;
+        if (2 * above >= total) return row + 1;
+    }
+    return h;
 }
 
 // The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,

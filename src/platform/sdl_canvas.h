@@ -1,12 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/font_set.h"
+#include "platform/helper_thread.h"
 #include "platform/lru_cache.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_shapes.h"
@@ -30,8 +31,9 @@ struct DrawCounts {
 // A crowded map asks for far more than shows: a shape or text wholly outside the output is
 // dropped before any work (a text is measured only when it starts left of or above the output);
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
-// (the vision discs) are gathered and filled as one, and texts are blended a few texts behind the
-// calls, so that their rows are fetched from memory meanwhile: call `flush` before presenting.
+// (the vision discs) are gathered and filled as one, and texts wait until something else is drawn:
+// a long run of them (a crowded map's labels) is then blended in two bands of rows side by side, one
+// by a helper thread. Call `flush` before presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -73,6 +75,15 @@ public:
 
     // Opaque discs at least this large (in pixels) are gathered; smaller ones are drawn at once.
     static constexpr double min_gathered_radius = 64;
+    // Waiting texts are shared with the helper thread from this many on: handing over costs about
+    // as much as blending a few dozen labels.
+    static constexpr std::size_t min_shared_texts = 128;
+    // Whether long runs of texts are shared with a helper thread (on a machine that runs two threads
+    // at once, from the start); the picture is the same either way.
+    void share_texts(bool on) {
+        blend_waiting_texts();
+        share_texts_ = on;
+    }
 
     const DrawCounts& counts() const { return counts_; }
     void reset_counts() { counts_ = {}; }
@@ -102,9 +113,12 @@ private:
     // Copies a text image onto the output at (x, y), blended by its transparency.
     void copy_text(const RenderedText& text, int x, int y);
     void copy_surface(SDL_Surface* image, int x, int y);
-    // Blends the texts waiting, oldest first.
+    // Blends the texts waiting, in the order drawn.
     void blend_waiting_texts();
-    void blend_oldest_text();
+    // Blends the waiting texts' pixels on the target's rows `rows`, in the order drawn.
+    void blend_waiting_rows(TextImage::Rows rows) const;
+    // The row that splits the waiting texts' pixels in two halves, the upper one above it.
+    int balanced_split();
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -130,16 +144,17 @@ private:
     bool warned_no_font_ = false;
     DrawCounts counts_;
     sdl_shapes::DiscUnion discs_;
-    // Texts to blend straight onto the target, in the order drawn; their rows were asked of memory
-    // when they came. Anything else drawn waits for them to be blended first, and gathered discs and
-    // waiting texts never wait side by side.
+    // Texts to blend straight onto the target, in the order drawn. Anything else drawn waits for them
+    // to be blended first, and gathered discs and waiting texts never wait side by side.
     struct WaitingText {
         const TextImage* image;
         int x, y;
     };
-    static constexpr std::size_t texts_in_flight = 8;
-    std::array<WaitingText, texts_in_flight> waiting_{};
-    std::size_t first_waiting_ = 0, waiting_count_ = 0;
+    std::vector<WaitingText> waiting_;
+    bool share_texts_ = HelperThread::worth_it();
+    std::vector<long> row_weights_;  // working space of balanced_split()
+    // Blends the lower band of a long run of texts; made for the first one.
+    std::unique_ptr<HelperThread> helper_;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};
     LruCache<Size> text_sizes_{max_measured_texts};

@@ -153,14 +153,23 @@ TextImage::TextImage(const SDL_Surface* argb) : w_(argb->w), h_(argb->h) {
 
 std::size_t TextImage::bytes() const { return runs_.size() * sizeof(Run) + pixels_.size() * sizeof(std::uint32_t); }
 
-void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
+std::pair<std::size_t, std::size_t> TextImage::runs_within(int y, int top, int bottom) const {
+    // The runs go row by row, from the image's top down.
+    auto below = [y](const Run& run, int row) { return y + run.y < row; };
+    auto first = std::lower_bound(runs_.begin(), runs_.end(), top, below);
+    auto last = std::lower_bound(first, runs_.end(), bottom, below);
+    return {std::size_t(first - runs_.begin()), std::size_t(last - runs_.begin())};
+}
+
+void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how, Rows rows) const {
     auto* base = static_cast<std::uint8_t*>(target->pixels);
 #if defined(VELMORA_AVX2_BLEND)
     const bool avx2 = how == Blend::fastest && __builtin_cpu_supports("avx2");
 #endif
-    for (const Run& run : runs_) {
-        int ty = y + run.y;
-        if (ty < 0 || ty >= target->h) continue;
+    const auto [first, last] = runs_within(y, std::max(0, rows.top), std::min(target->h, rows.bottom));
+    for (std::size_t r = first; r < last; ++r) {
+        const Run& run = runs_[r];
+        const int ty = y + run.y;
         int from = std::max(0, -(x + run.x)), to = std::min(run.n, target->w - (x + run.x));
         if (from >= to) continue;
         auto* out =
@@ -177,21 +186,25 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
     }
 }
 
-void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y) const {
+void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y, Rows rows) const {
     const auto* base = static_cast<const std::uint8_t*>(target->pixels);
+    const int top = std::max({0, y, rows.top}), bottom = std::min({target->h, y + h_, rows.bottom});
     // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
     // them at once lets the memory fetch them side by side instead of one after the other.
-    for (int row = std::max(0, -y); row < h_ && y + row < target->h; ++row) {
-        const std::uint8_t* line = base + std::size_t(y + row) * std::size_t(target->pitch);
-        int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
+    const int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* line = base + std::size_t(row) * std::size_t(target->pitch);
         for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
         __builtin_prefetch(line + std::size_t(right) * 4, 1);
     }
-    // And the image itself, which may have waited in the cache since the last frame.
-    const auto* runs = reinterpret_cast<const std::uint8_t*>(runs_.data());
-    for (std::size_t at = 0; at < runs_.size() * sizeof(Run); at += 64) __builtin_prefetch(runs + at);
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixels_.data());
-    for (std::size_t at = 0; at < pixels_.size() * sizeof(std::uint32_t); at += 64) __builtin_prefetch(pixels + at);
+    // And the image's pixels on those rows, which may have waited in the cache since the last frame.
+    const auto [first, last] = runs_within(y, top, bottom);
+    if (first == last) return;
+    const auto* runs = reinterpret_cast<const std::uint8_t*>(runs_.data() + first);
+    for (std::size_t at = 0; at < (last - first) * sizeof(Run); at += 64) __builtin_prefetch(runs + at);
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixels_.data() + runs_[first].first);
+    const std::size_t count = runs_[last - 1].first + std::uint32_t(runs_[last - 1].n) - runs_[first].first;
+    for (std::size_t at = 0; at < count * sizeof(std::uint32_t); at += 64) __builtin_prefetch(pixels + at);
 }
 
 bool TextImage::blends_like_sdl() {

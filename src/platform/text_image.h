@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 // A rendered text kept for copying onto an XRGB8888 surface (the software renderer's, on this kind
@@ -25,18 +27,28 @@ public:
     // The ways of blending, all giving the same pixels: the fastest the processor allows (eight
     // pixels at a time with AVX2), or the one every x86-64 processor has.
     enum class Blend { fastest, portable };
+    // A band of the target's rows, from `top` up to but not including `bottom`.
+    struct Rows {
+        int top;
+        int bottom;
+    };
+    static constexpr Rows all_rows{0, std::numeric_limits<int>::max()};
     // Blends the image onto the XRGB8888 surface with its top-left corner at (x, y), cut to the
-    // surface; the surface must be locked when SDL says it needs to be.
-    void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest) const;
-    // Asks the memory for the target's pixels under the image at (x, y), and for the image, so that
-    // a blend_onto() there a little later finds them at hand. Changes nothing.
-    void prefetch_onto(const SDL_Surface* target, int x, int y) const;
+    // surface and to the target's rows `rows`; the surface must be locked when SDL says it needs to
+    // be. Blends in bands of rows that do not overlap may run side by side.
+    void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest, Rows rows = all_rows) const;
+    // Asks the memory for the target's pixels under the image at (x, y) within `rows`, and for the
+    // image's pixels there, so that a blend_onto() a little later finds them at hand. Changes nothing.
+    void prefetch_onto(const SDL_Surface* target, int x, int y, Rows rows = all_rows) const;
 
     // Whether blending here, every way, gives the pixels SDL_BlitSurface gives from ARGB8888 onto
     // XRGB8888 in this SDL build, checked on a table of colours and every alpha.
     static bool blends_like_sdl();
 
 private:
+    // The runs that fall on the target's rows [top, bottom) with the image's top at y.
+    std::pair<std::size_t, std::size_t> runs_within(int y, int top, int bottom) const;
+
     struct Run {
         std::int32_t y;
         std::int32_t x;
