@@ -49,6 +49,14 @@ void HelperThread::finish() {
     }
 }
 
+void HelperThread::expect_work() {
+    {
+        std::lock_guard lock(mutex_);
+        expected_ = true;
+    }
+    wake_.notify_one();
+}
+
 void HelperThread::serve() {
     for (;;) {
         const auto until = std::chrono::steady_clock::now() + keep_looking;
@@ -59,8 +67,12 @@ void HelperThread::serve() {
         }
         if (!busy_.load(std::memory_order_acquire)) {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) || stopping_; });
-            if (!busy_.load(std::memory_order_acquire)) return;  // stopping, and no work left
+            wake_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) || stopping_ || expected_; });
+            expected_ = false;
+            if (!busy_.load(std::memory_order_acquire)) {
+                if (stopping_) return;  // and no work left
+                continue;               // work is expected: look for it
+            }
         }
         work_();
         busy_.store(false, std::memory_order_release);

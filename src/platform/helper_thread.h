@@ -12,7 +12,8 @@
 //
 // The halves are short (a fraction of a millisecond) and come in bursts, while waking a sleeping
 // thread can take longer than that on a virtual machine: the helper keeps looking for work for a
-// while after each piece before it sleeps, and `finish` looks rather than sleeps.
+// while after each piece before it sleeps, it can be woken ahead of the work, and `finish` looks
+// rather than sleeps.
 class HelperThread {
 public:
     HelperThread();
@@ -22,6 +23,9 @@ public:
 
     void start(std::function<void()> work);
     void finish();
+    // Work is coming soon: a sleeping helper wakes and looks for it, so that it takes the work at
+    // once when it comes.
+    void expect_work();
 
     // Whether this machine runs two threads at once; a helper on one processor only takes turns.
     static bool worth_it() { return std::thread::hardware_concurrency() >= 2; }
@@ -34,5 +38,6 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;  // under mutex_
+    bool expected_ = false;  // under mutex_
     std::thread thread_;     // started last, once the rest is ready
 };

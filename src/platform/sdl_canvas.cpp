@@ -166,6 +166,12 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
         waiting_.push_back({&*text.runs, x, y});
+        // A run of texts long enough to share is under way: the helper is woken now, as waking it
+        // takes a while.
+        if (share_texts_ && waiting_.size() == min_shared_texts / 4) {
+            if (!helper_) helper_ = std::make_unique<HelperThread>();
+            helper_->expect_work();
+        }
         return;
     }
     blend_waiting_texts();

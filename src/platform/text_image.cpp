@@ -166,7 +166,9 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how, Rows ro
 #if defined(VELMORA_AVX2_BLEND)
     const bool avx2 = how == Blend::fastest && __builtin_cpu_supports("avx2");
 #endif
-    const auto [first, last] = runs_within(y, std::max(0, rows.top), std::min(target->h, rows.bottom));
+    const int top = std::max({0, y, rows.top}), bottom = std::min({target->h, y + h_, rows.bottom});
+    if (top >= bottom) return;  // without reading the runs: they may be far in memory
+    const auto [first, last] = runs_within(y, top, bottom);
     for (std::size_t r = first; r < last; ++r) {
         const Run& run = runs_[r];
         const int ty = y + run.y;
@@ -197,14 +199,17 @@ void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y, Rows rows
         for (int px = left; px <= right; px += 16) __builtin_prefetch(line + std::size_t(px) * 4, 1);
         __builtin_prefetch(line + std::size_t(right) * 4, 1);
     }
-    // And the image's pixels on those rows, which may have waited in the cache since the last frame.
-    const auto [first, last] = runs_within(y, top, bottom);
-    if (first == last) return;
-    const auto* runs = reinterpret_cast<const std::uint8_t*>(runs_.data() + first);
-    for (std::size_t at = 0; at < (last - first) * sizeof(Run); at += 64) __builtin_prefetch(runs + at);
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixels_.data() + runs_[first].first);
-    const std::size_t count = runs_[last - 1].first + std::uint32_t(runs_[last - 1].n) - runs_[first].first;
-    for (std::size_t at = 0; at < count * sizeof(std::uint32_t); at += 64) __builtin_prefetch(pixels + at);
+    // And the image, which may have waited in the cache since the last frame: its runs, and its
+    // pixels on those rows. They are kept row by row, so the rows' share of them is about as far
+    // into them as the rows are into the image; reading the runs to know exactly would wait for them.
+    if (top >= bottom) return;
+    const auto* runs = reinterpret_cast<const std::uint8_t*>(runs_.data());
+    for (std::size_t at = 0; at < runs_.size() * sizeof(Run); at += 64) __builtin_prefetch(runs + at);
+    const std::size_t bytes = pixels_.size() * sizeof(std::uint32_t);
+    const std::size_t from = bytes * std::size_t(top - y) / std::size_t(h_) / 64 * 64,
+                      to = std::min(bytes, bytes * std::size_t(bottom - y) / std::size_t(h_) + 64);
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(pixels_.data());
+    for (std::size_t at = from; at < to; at += 64) __builtin_prefetch(pixels + at);
 }
 
 bool TextImage::blends_like_sdl() {
