@@ -32,6 +32,12 @@ TEST(HelperThreadTest, EveryPieceRunsOnceInOrderAlsoAfterTheHelperSlept) {
     std::vector<int> done;
     for (int piece = 0; piece < 300; ++piece) {
         if (piece % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (piece % 100 == 49) {
+            // Asleep, woken, and the work comes while it looks for it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            helper.expect_work();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
         helper.start([&done, piece] { done.push_back(piece); });
         if (piece % 3 == 0) helper.finish();  // otherwise the next start waits for it
     }
@@ -41,12 +47,18 @@ TEST(HelperThreadTest, EveryPieceRunsOnceInOrderAlsoAfterTheHelperSlept) {
     EXPECT_EQ(done, expected);
 }
 
-// A helper is let go idle, asleep, or with work still running: the work is finished first.
+// A helper is let go idle, asleep, woken for work that never came, or with work still running: the
+// work is finished first.
 TEST(HelperThreadTest, LettingGoFinishesTheWorkHandedOver) {
     { HelperThread idle; }
     {
         HelperThread asleep;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    {
+        HelperThread woken;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        woken.expect_work();
     }
     bool done = false;
     {
