@@ -73,12 +73,18 @@ void SdlCanvas::fill(Color color) {
     flush();
     out_ = sdl_shapes::output_size(renderer_);
     find_target();
-    sdl_shapes::fill(renderer_, color, fill_target_);
+    sdl_shapes::fill(renderer_, color, fill_target_, helper());
+}
+
+HelperThread* SdlCanvas::helper() {
+    if (!share_work_) return nullptr;
+    if (!helper_) helper_ = std::make_unique<HelperThread>();
+    return helper_.get();
 }
 
 void SdlCanvas::flush() {
     blend_waiting_texts();
-    discs_.draw(renderer_, fill_target_);
+    discs_.draw(renderer_, fill_target_, helper());
 }
 
 bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
@@ -168,10 +174,8 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
         waiting_.push_back({&*text.runs, x, y});
         // A run of texts long enough to share is under way: the helper is woken now, as waking it
         // takes a while.
-        if (share_texts_ && waiting_.size() == min_shared_texts / 4) {
-            if (!helper_) helper_ = std::make_unique<HelperThread>();
-            helper_->expect_work();
-        }
+        if (waiting_.size() == min_shared_texts / 4)
+            if (HelperThread* h = helper()) h->expect_work();
         return;
     }
     blend_waiting_texts();
@@ -182,13 +186,13 @@ void SdlCanvas::blend_waiting_texts() {
     if (waiting_.empty()) return;
     SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
     if (!SDL_MUSTLOCK(target_) || SDL_LockSurface(target_) == 0) {
-        if (share_texts_ && waiting_.size() >= min_shared_texts) {
-            if (!helper_) helper_ = std::make_unique<HelperThread>();
+        HelperThread* shared = waiting_.size() >= min_shared_texts ? helper() : nullptr;
+        if (shared) {
             // Each pixel lies in one band, and each band takes the texts in the order drawn.
             const int split = balanced_split();
-            helper_->start([this, split] { blend_waiting_rows({split, target_->h}); });
+            shared->start([this, split] { blend_waiting_rows({split, target_->h}); });
             blend_waiting_rows({0, split});
-            helper_->finish();
+            shared->finish();
         } else {
             blend_waiting_rows({0, target_->h});
         }
@@ -312,7 +316,7 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
     }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
-    discs_.draw(renderer_, fill_target_);
+    discs_.draw(renderer_, fill_target_, helper());
     if (background) {
         blend_waiting_texts();
         SDL_Rect box{x, y, image->w, image->h};

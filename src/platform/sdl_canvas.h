@@ -33,7 +33,7 @@ struct DrawCounts {
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
 // (the vision discs) are gathered and filled as one, and texts wait until something else is drawn:
 // a long run of them (a crowded map's labels) is then blended in two bands of rows side by side, one
-// by a helper thread. Call `flush` before presenting.
+// by a helper thread, which also takes half of each large fill. Call `flush` before presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -78,11 +78,11 @@ public:
     // Waiting texts are shared with the helper thread from this many on: handing over costs about
     // as much as blending a few dozen labels.
     static constexpr std::size_t min_shared_texts = 128;
-    // Whether long runs of texts are shared with a helper thread (on a machine that runs two threads
-    // at once, from the start); the picture is the same either way.
-    void share_texts(bool on) {
+    // Whether long runs of texts and large fills are shared with a helper thread (on a machine that
+    // runs two threads at once, from the start); the picture is the same either way.
+    void share_work(bool on) {
         blend_waiting_texts();
-        share_texts_ = on;
+        share_work_ = on;
     }
 
     const DrawCounts& counts() const { return counts_; }
@@ -119,6 +119,8 @@ private:
     void blend_waiting_rows(TextImage::Rows rows) const;
     // The row that splits the waiting texts' pixels in two halves, the upper one above it.
     int balanced_split();
+    // The thread to share work with, made when first asked for; nullptr when work is not shared.
+    HelperThread* helper();
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -151,9 +153,9 @@ private:
         int x, y;
     };
     std::vector<WaitingText> waiting_;
-    bool share_texts_ = HelperThread::worth_it();
+    bool share_work_ = HelperThread::worth_it();
     std::vector<long> row_weights_;  // working space of balanced_split()
-    // Blends the lower band of a long run of texts; made for the first one.
+    // Blends the lower band of a long run of texts, and fills the lower half of a large fill.
     std::unique_ptr<HelperThread> helper_;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};

@@ -192,6 +192,31 @@ TEST_F(CanvasTest, GatheredDiscsGiveThePictureOfDrawingThemOneByOne) {
     EXPECT_EQ(canvas.read_pixel(90, 9), colors::white);
 }
 
+// A large fill and a large union of discs are shared with the helper thread, each writing half the
+// rows: the picture is the one drawn without it, every row written, the rows where the halves meet
+// too.
+TEST_F(CanvasTest, LargeFillsSharedWithTheHelperGiveThePictureDrawnAlone) {
+    auto draw = [this](bool shared) {
+        SdlCanvas big(800, 601, FontSet{}, log);
+        big.share_work(shared);
+        big.fill(colors::black);  // what the second fill must cover
+        big.flush();
+        big.fill(Color{0, 40, 80, 255});
+        for (int i = 0; i < 12; ++i) big.circle(Color{15, 15, 15, 255}, {60.0 + 61 * i, 150.0 + 27 * (i % 5)}, 160, 0);
+        big.line(colors::white, {0, 200}, {799, 200});
+        big.circle(Color{15, 15, 15, 255}, {400, 420}, 300, 0);
+        big.flush();
+        return big.read_rgb();
+    };
+    const std::vector<std::uint8_t> alone = draw(false), shared = draw(true);
+    ASSERT_EQ(alone.size(), std::size_t(800) * 601 * 3);
+    EXPECT_TRUE(alone == shared);
+    // The fill reached the last row, and the last disc covers the middle.
+    const std::size_t last_row = std::size_t(600) * 800 * 3;
+    EXPECT_EQ(shared[last_row + 2], 80);
+    EXPECT_EQ(shared[(std::size_t(300) * 800 + 400) * 3], 15);
+}
+
 // Opaque level, upright and diagonal lines are written straight onto the surface; in this SDL build
 // they must come out as SDL draws them, else the canvas would never take that way.
 TEST_F(CanvasTest, StraightLinesWrittenDirectlyMatchSdl) {

@@ -249,7 +249,7 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
     auto draw = [this](bool flush_each, std::size_t cache_budget) {
         SdlCanvas canvas(160, 120, FontSet::open_first({fallback_font()}, log), log);
         canvas.set_text_cache_budget(cache_budget);
-        canvas.share_texts(!flush_each);
+        canvas.share_work(!flush_each);
         auto step = [&] {
             if (flush_each) canvas.flush();
         };
