@@ -2,6 +2,11 @@
 
 #include <chrono>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VELMORA_PAUSE() _mm_pause()
@@ -11,16 +16,56 @@
 
 namespace {
 
-// How long the helper looks for more work after a piece before it sleeps: the pieces of one frame
-// come well within this of each other.
-constexpr auto keep_looking = std::chrono::milliseconds(2);
+// How long the helper looks for work after a share before it sleeps: the shares of one frame come
+// well within this of each other.
+constexpr auto keep_looking = std::chrono::milliseconds(1);
+// How long the caller looks for the helper to be done with its last pieces before it sleeps between
+// looks, which lets a helper that shares its processor run.
+constexpr auto look_for_done = std::chrono::microseconds(200);
+constexpr auto between_looks = std::chrono::microseconds(20);
+
+// Looks until `ready` or until `how_long` is over; true when ready.
+template <typename Ready>
+bool look_until(Ready ready, std::chrono::steady_clock::duration how_long) {
+    const auto until = std::chrono::steady_clock::now() + how_long;
+    for (;;) {
+        for (int looks = 0; looks < 64; ++looks) {
+            if (ready()) return true;
+            VELMORA_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() > until) return ready();
+    }
+}
+
+#if defined(__linux__)
+// The processors a thread may run on.
+struct Processors {
+    cpu_set_t set;
+    bool known = false;
+    static Processors of_this_thread() {
+        Processors p;
+        CPU_ZERO(&p.set);
+        p.known = pthread_getaffinity_np(pthread_self(), sizeof p.set, &p.set) == 0;
+        return p;
+    }
+};
+
+// Moves this thread off the processor `cpu` when it runs there, onto the others of `allowed`: two
+// threads on one processor only take turns, while another one may be idle. The system tends to
+// wake a thread on the processor of the thread that woke it.
+void keep_off(int cpu, const Processors& allowed) {
+    if (!allowed.known || cpu < 0 || cpu >= CPU_SETSIZE || sched_getcpu() != cpu) return;
+    cpu_set_t others = allowed.set;
+    CPU_CLR(cpu, &others);
+    if (CPU_COUNT(&others) > 0) pthread_setaffinity_np(pthread_self(), sizeof others, &others);
+}
+#endif
 
 }  // namespace
 
 HelperThread::HelperThread() : thread_([this] { serve(); }) {}
 
 HelperThread::~HelperThread() {
-    finish();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -29,27 +74,39 @@ HelperThread::~HelperThread() {
     thread_.join();
 }
 
-void HelperThread::start(std::function<void()> work) {
-    finish();
-    work_ = std::move(work);
+void HelperThread::share(int pieces, const std::function<void(int)>& work) {
+#if defined(__linux__)
+    caller_cpu_.store(sched_getcpu(), std::memory_order_relaxed);
+#endif
+    work_ = &work;
+    pieces_ = pieces;
+    next_.store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
-        busy_.store(true, std::memory_order_release);
+        open_.store(true);  // publishes the share
     }
     wake_.notify_one();
+    while (take_and_do()) {
+    }
+    // Every piece is taken. Closed, and the helper out of it (it leaves once its pieces are done),
+    // the share is over and may be changed again.
+    open_.store(false);
+    auto helper_out = [this] { return !helper_in_.load(); };
+    if (!look_until(helper_out, look_for_done))
+        while (!helper_out()) std::this_thread::sleep_for(between_looks);
 }
 
-void HelperThread::finish() {
-    for (int looks = 0; busy_.load(std::memory_order_acquire); ++looks) {
-        // The helper may have lost its processor: then give ours up rather than spin.
-        if (looks < 100000)
-            VELMORA_PAUSE();
-        else
-            std::this_thread::yield();
-    }
+bool HelperThread::take_and_do() {
+    const int piece = next_.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces_) return false;
+    (*work_)(piece);
+    return true;
 }
 
 void HelperThread::expect_work() {
+#if defined(__linux__)
+    caller_cpu_.store(sched_getcpu(), std::memory_order_relaxed);
+#endif
     {
         std::lock_guard lock(mutex_);
         expected_ = true;
@@ -58,23 +115,32 @@ void HelperThread::expect_work() {
 }
 
 void HelperThread::serve() {
+#if defined(__linux__)
+    const Processors allowed = Processors::of_this_thread();
+#endif
     for (;;) {
-        const auto until = std::chrono::steady_clock::now() + keep_looking;
-        int looks = 0;
-        while (!busy_.load(std::memory_order_acquire)) {
-            if (++looks % 256 == 0 && std::chrono::steady_clock::now() > until) break;
-            VELMORA_PAUSE();
-        }
-        if (!busy_.load(std::memory_order_acquire)) {
+        auto open = [this] { return open_.load(std::memory_order_acquire); };
+        if (!look_until(open, keep_looking)) {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return busy_.load(std::memory_order_acquire) || stopping_ || expected_; });
+            wake_.wait(lock, [&] { return open() || stopping_ || expected_; });
             expected_ = false;
-            if (!busy_.load(std::memory_order_acquire)) {
-                if (stopping_) return;  // and no work left
-                continue;               // work is expected: look for it
+            if (stopping_) return;
+#if defined(__linux__)
+            keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
+#endif
+            if (!open()) continue;  // woken ahead of the work: look for it
+        }
+#if defined(__linux__)
+        keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
+#endif
+        helper_in_.store(true);
+        if (open_.load()) {
+            while (take_and_do()) {
             }
         }
-        work_();
-        busy_.store(false, std::memory_order_release);
+        helper_in_.store(false);
+        // The share stays open until the caller has seen its last piece done: wait for it to close
+        // rather than enter it again.
+        look_until([this] { return !open_.load(std::memory_order_acquire); }, keep_looking);
     }
 }

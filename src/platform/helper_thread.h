@@ -6,14 +6,15 @@
 #include <mutex>
 #include <thread>
 
-// A second thread for work that splits in two halves: `start` hands it one half and returns at
-// once, the caller does the other half meanwhile, and `finish` waits until the helper's half is
-// done. One piece of work at a time; the work must not throw.
+// A second thread that shares work cut in pieces with the thread that calls `share`: the two take
+// the pieces in turn until none is left, each piece done wholly by one of them, and `share` returns
+// when every piece is done.
 //
-// The halves are short (a fraction of a millisecond) and come in bursts, while waking a sleeping
-// thread can take longer than that on a virtual machine: the helper keeps looking for work for a
-// while after each piece before it sleeps, it can be woken ahead of the work, and `finish` looks
-// rather than sleeps.
+// Waking a sleeping thread can take longer than a piece on a virtual machine, and the system may
+// even run the helper on the caller's own processor for a while. So the caller never waits for the
+// helper to begin: it takes every piece the helper has not, and waits at most for the ones the
+// helper is at. The helper keeps off the caller's processor, looks for work for a while after each
+// share before it sleeps, and can be woken ahead of the work.
 class HelperThread {
 public:
     HelperThread();
@@ -21,10 +22,10 @@ public:
     HelperThread(const HelperThread&) = delete;
     HelperThread& operator=(const HelperThread&) = delete;
 
-    void start(std::function<void()> work);
-    void finish();
-    // Work is coming soon: a sleeping helper wakes and looks for it, so that it takes the work at
-    // once when it comes.
+    // Runs work(0) to work(pieces - 1), each once, on this thread and the helper. The work must not
+    // throw, and pieces that run side by side must not write the same memory.
+    void share(int pieces, const std::function<void(int)>& work);
+    // Work is coming soon: a sleeping helper wakes and looks for it.
     void expect_work();
 
     // Whether this machine runs two threads at once; a helper on one processor only takes turns.
@@ -32,9 +33,20 @@ public:
 
 private:
     void serve();
+    // Takes the next piece and does it; false when none is left.
+    bool take_and_do();
 
-    std::function<void()> work_;     // written by `start` while the helper has none
-    std::atomic<bool> busy_{false};  // work handed over and not yet done
+    // The share under way, written by `share` only while the helper is out of it.
+    const std::function<void(int)>* work_ = nullptr;
+    int pieces_ = 0;
+    std::atomic<int> next_{0};  // the next piece to take
+    // A share is open, and the helper is in it, taking and doing pieces: each side sets its own flag
+    // and then reads the other's, so that the caller never changes a share the helper is in, and
+    // returns only when the helper is out.
+    std::atomic<bool> open_{false};
+    std::atomic<bool> helper_in_{false};
+    // The processor the caller last shared or expected work from, -1 if not known.
+    std::atomic<int> caller_cpu_{-1};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;  // under mutex_

@@ -171,7 +171,7 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
-        waiting_.push_back({&*text.runs, x, y});
+        waiting_.push_back({&*text.runs, x, y, text.w, text.h});
         // A run of texts long enough to share is under way: the helper is woken now, as waking it
         // takes a while.
         if (waiting_.size() == min_shared_texts / 4)
@@ -189,10 +189,10 @@ void SdlCanvas::blend_waiting_texts() {
         HelperThread* shared = waiting_.size() >= min_shared_texts ? helper() : nullptr;
         if (shared) {
             // Each pixel lies in one band, and each band takes the texts in the order drawn.
-            const int split = balanced_split();
-            shared->start([this, split] { blend_waiting_rows({split, target_->h}); });
-            blend_waiting_rows({0, split});
-            shared->finish();
+            // Many bands even out the two threads' shares; few keep short runs from paying more
+            // for the bands than they save.
+            split_in_bands(int(std::clamp<std::size_t>(waiting_.size() / (min_shared_texts / 2), 2, max_text_bands)));
+            shared->share(int(bands_.size()), [this](int band) { blend_waiting_rows(bands_[std::size_t(band)]); });
         } else {
             blend_waiting_rows({0, target_->h});
         }
@@ -203,40 +203,47 @@ void SdlCanvas::blend_waiting_texts() {
 
 void SdlCanvas::blend_waiting_rows(TextImage::Rows rows) const {
     // The rows under a text are asked of memory a few texts ahead of its blend, so that they come
-    // side by side instead of one after the other.
+    // side by side instead of one after the other. Texts off the band are passed by unread.
     constexpr std::size_t ahead = 8;
-    const std::size_t n = waiting_.size();
-    for (std::size_t i = 0; i < std::min(ahead, n); ++i)
-        waiting_[i].image->prefetch_onto(target_, waiting_[i].x, waiting_[i].y, rows);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + ahead < n) {
-            const WaitingText& later = waiting_[i + ahead];
-            later.image->prefetch_onto(target_, later.x, later.y, rows);
+    auto on_band = [rows](const WaitingText& text) { return text.y < rows.bottom && text.y + text.h > rows.top; };
+    const auto end = waiting_.end();
+    auto next = [&](auto from) { return std::find_if(from, end, on_band); };
+    auto later = next(waiting_.begin());
+    for (std::size_t i = 0; i < ahead && later != end; ++i, later = next(later + 1))
+        later->image->prefetch_onto(target_, later->x, later->y, rows);
+    for (auto text = next(waiting_.begin()); text != end; text = next(text + 1)) {
+        if (later != end) {
+            later->image->prefetch_onto(target_, later->x, later->y, rows);
+            later = next(later + 1);
         }
-        const WaitingText& text = waiting_[i];
-        text.image->blend_onto(target_, text.x, text.y, TextImage::Blend::fastest, rows);
+        text->image->blend_onto(target_, text->x, text->y, TextImage::Blend::fastest, rows);
     }
 }
 
-int SdlCanvas::balanced_split() {
-    // A text weighs its width on each of its rows: the split leaves half the weight above it.
+void SdlCanvas::split_in_bands(int count) {
+    // A text weighs its width on each of its rows.
     const int h = target_->h;
     row_weights_.assign(std::size_t(h) + 1, 0);
     long total = 0;
     for (const WaitingText& text : waiting_) {
-        const int top = std::clamp(text.y, 0, h), bottom = std::clamp(text.y + text.image->h(), 0, h);
+        const int top = std::clamp(text.y, 0, h), bottom = std::clamp(text.y + text.h, 0, h);
         if (top >= bottom) continue;
-        row_weights_[std::size_t(top)] += text.image->w();
-        row_weights_[std::size_t(bottom)] -= text.image->w();
-        total += long(bottom - top) * text.image->w();
+        row_weights_[std::size_t(top)] += text.w;
+        row_weights_[std::size_t(bottom)] -= text.w;
+        total += long(bottom - top) * text.w;
     }
+    bands_.clear();
     long above = 0, per_row = 0;
-    for (int row = 0; row < h; ++row) {
+    int top = 0;
+    for (int row = 0; row < h && int(bands_.size()) < count - 1; ++row) {
         per_row += row_weights_[std::size_t(row)];
         above += per_row;
-        if (2 * above >= total) return row + 1;
+        if (above * count >= total * long(bands_.size() + 1)) {
+            bands_.push_back({top, row + 1});
+            top = row + 1;
+        }
     }
-    return h;
+    bands_.push_back({top, h});
 }
 
 // The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,

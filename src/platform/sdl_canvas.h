@@ -117,8 +117,9 @@ private:
     void blend_waiting_texts();
     // Blends the waiting texts' pixels on the target's rows `rows`, in the order drawn.
     void blend_waiting_rows(TextImage::Rows rows) const;
-    // The row that splits the waiting texts' pixels in two halves, the upper one above it.
-    int balanced_split();
+    // Cuts the target's rows into `count` bands (in `bands_`) that hold about as many of the waiting
+    // texts' pixels each.
+    void split_in_bands(int count);
     // The thread to share work with, made when first asked for; nullptr when work is not shared.
     HelperThread* helper();
 
@@ -151,10 +152,14 @@ private:
     struct WaitingText {
         const TextImage* image;
         int x, y;
+        int w, h;  // the image's, kept here so that a band passes the texts off it by without reading them
     };
     std::vector<WaitingText> waiting_;
     bool share_work_ = HelperThread::worth_it();
-    std::vector<long> row_weights_;  // working space of balanced_split()
+    // A long run of texts is blended in up to this many bands of rows, shared with the helper.
+    static constexpr std::size_t max_text_bands = 8;
+    std::vector<TextImage::Rows> bands_;
+    std::vector<long> row_weights_;  // working space of split_in_bands()
     // Blends the lower band of a long run of texts, and fills the lower half of a large fill.
     std::unique_ptr<HelperThread> helper_;
     // Text images by font, colour and text.

@@ -146,11 +146,11 @@ void fill_rects_onto(SDL_Surface* target, Color c, const SDL_Rect* rects, int co
     if (helper)
         for (int i = 0; i < count; ++i) pixels += long(rects[i].w) * rects[i].h;
     if (pixels >= min_shared_pixels) {
-        // Each row is written by one of the two.
-        const int split = target->h / 2;
-        helper->start([=] { fill_rect_rows(target, pixel, rects, count, split, target->h); });
-        fill_rect_rows(target, pixel, rects, count, 0, split);
-        helper->finish();
+        // In bands of rows, each written by one of the two.
+        constexpr int bands = 8;
+        helper->share(bands, [=](int band) {
+            fill_rect_rows(target, pixel, rects, count, band * target->h / bands, (band + 1) * target->h / bands);
+        });
     } else {
         fill_rect_rows(target, pixel, rects, count, 0, target->h);
     }

@@ -21,7 +21,7 @@ void fill(SDL_Renderer* renderer, Color color, SDL_Surface* target = nullptr, He
 // does (the colour mapped to the surface, its alpha dropped). SDL's fill streams its stores past the
 // processor's cache, so that whatever is drawn over them next (labels over the vision discs) would
 // fetch the rows from memory again; these stay in the cache. With a `helper`, a large fill is shared
-// with it: it writes the lower half of the surface's rows meanwhile.
+// with it, band of rows by band.
 void fill_rects_onto(SDL_Surface* target, Color color, const SDL_Rect* rects, int count,
                      HelperThread* helper = nullptr);
 // Each shape is drawn on an output of the size `out`, the renderer's.

@@ -2,73 +2,80 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <numeric>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// The helper does its half on a thread of its own while the caller does the other, and once
-// `finish` returns the caller sees everything the helper wrote.
-TEST(HelperThreadTest, HelperHalfRunsBesideTheCallerAndIsSeenAfterFinish) {
+// Every piece of every share runs exactly once, and what it wrote is seen when the share returns:
+// shares back to back, after the helper fell asleep, after it was woken ahead of the work, of no
+// piece, of one and of many.
+TEST(HelperThreadTest, EveryPieceRunsOnceAndIsSeenWhenTheShareReturns) {
     HelperThread helper;
-    std::vector<int> values(100000, 0);
-    std::thread::id helper_id;
-    helper.start([&] {
-        helper_id = std::this_thread::get_id();
-        for (std::size_t i = values.size() / 2; i < values.size(); ++i) values[i] = int(i);
-    });
-    for (std::size_t i = 0; i < values.size() / 2; ++i) values[i] = int(i);
-    helper.finish();
-    EXPECT_NE(helper_id, std::this_thread::get_id());
-    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], int(i)) << i;
-}
-
-// Pieces of work come in bursts and after pauses long enough for the helper to fall asleep: each
-// one runs exactly once, and after the one before it.
-TEST(HelperThreadTest, EveryPieceRunsOnceInOrderAlsoAfterTheHelperSlept) {
-    HelperThread helper;
-    std::vector<int> done;
-    for (int piece = 0; piece < 300; ++piece) {
-        if (piece % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (piece % 100 == 49) {
-            // Asleep, woken, and the work comes while it looks for it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int round = 0; round < 200; ++round) {
+        if (round % 50 == 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (round % 50 == 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             helper.expect_work();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-        helper.start([&done, piece] { done.push_back(piece); });
-        if (piece % 3 == 0) helper.finish();  // otherwise the next start waits for it
+        const int pieces = round % 7 == 0 ? round % 3 : 1 + round % 40;
+        std::vector<int> runs(std::size_t(pieces) + 1, 0);
+        std::vector<long> sums(std::size_t(pieces) + 1, 0);
+        helper.share(pieces, [&](int piece) {
+            ++runs[std::size_t(piece)];
+            for (int i = 0; i <= piece * 100; ++i) sums[std::size_t(piece)] += i;
+        });
+        for (int piece = 0; piece < pieces; ++piece) {
+            ASSERT_EQ(runs[std::size_t(piece)], 1) << "round " << round << ", piece " << piece;
+            ASSERT_EQ(sums[std::size_t(piece)], long(piece * 100) * (piece * 100 + 1) / 2) << "round " << round;
+        }
+        ASSERT_EQ(runs[std::size_t(pieces)], 0);
     }
-    helper.finish();
-    std::vector<int> expected(300);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(done, expected);
 }
 
-// A helper is let go idle, asleep, woken for work that never came, or with work still running: the
-// work is finished first.
-TEST(HelperThreadTest, LettingGoFinishesTheWorkHandedOver) {
+// Two pieces run side by side: each waits until the other has begun, which only two threads can do.
+TEST(HelperThreadTest, TheHelperTakesPiecesBesideTheCaller) {
+    HelperThread helper;
+    std::atomic<int> begun{0};
+    std::atomic<bool> met{true};
+    std::vector<std::thread::id> by(2);
+    helper.share(2, [&](int piece) {
+        by[std::size_t(piece)] = std::this_thread::get_id();
+        ++begun;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (begun < 2) {
+            if (std::chrono::steady_clock::now() > until) {
+                met = false;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    EXPECT_TRUE(met);
+    EXPECT_NE(by[0], by[1]);
+}
+
+// A helper is let go idle, asleep, woken for work that never came, or right after a share.
+TEST(HelperThreadTest, LettingGoNeverWaitsForever) {
     { HelperThread idle; }
     {
         HelperThread asleep;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     {
         HelperThread woken;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         woken.expect_work();
     }
-    bool done = false;
+    std::atomic<int> done{0};
     {
-        HelperThread busy;
-        busy.start([&done] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            done = true;
-        });
+        HelperThread used;
+        used.share(3, [&done](int) { ++done; });
     }
-    EXPECT_TRUE(done);
+    EXPECT_EQ(done, 3);
 }
 
 }  // namespace

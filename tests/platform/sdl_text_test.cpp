@@ -259,7 +259,8 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
             auto burst = [&](Vec2 from) {
                 const int n = 2 * int(SdlCanvas::min_shared_texts);
                 for (int i = 0; i < n; ++i) {
-                    canvas.text("label " + std::to_string(i % 5), from + Vec2{double(4 * (i % 13)), double(i % 50)},
+                    // A box-drawing line reaches the image's first and last rows.
+                    canvas.text("\u2502jpg " + std::to_string(i % 5), from + Vec2{double(4 * (i % 13)), double(i % 50)},
                                 Color{std::uint8_t(200 - i * 190 / n), std::uint8_t(80 + i * 170 / n), 40, 255},
                                 std::nullopt, 2);
                     step();
