@@ -174,8 +174,7 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
         waiting_.push_back({&*text.runs, x, y, text.w, text.h});
         // A run of texts long enough to share is under way: the helper is woken now, as waking it
         // takes a while.
-        if (waiting_.size() == min_shared_texts / 4)
-            if (HelperThread* h = helper()) h->expect_work();
+        if (waiting_.size() == min_shared_texts / 4 && share_work_) helper()->expect_work();
         return;
     }
     blend_waiting_texts();

@@ -32,8 +32,8 @@ struct DrawCounts {
 // dropped before any work (a text is measured only when it starts left of or above the output);
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
 // (the vision discs) are gathered and filled as one, and texts wait until something else is drawn:
-// a long run of them (a crowded map's labels) is then blended in two bands of rows side by side, one
-// by a helper thread, which also takes half of each large fill. Call `flush` before presenting.
+// a long run of them (a crowded map's labels) is then blended band of rows by band, the bands shared
+// with a helper thread, as are the bands of a large fill. Call `flush` before presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -160,7 +160,7 @@ private:
     static constexpr std::size_t max_text_bands = 8;
     std::vector<TextImage::Rows> bands_;
     std::vector<long> row_weights_;  // working space of split_in_bands()
-    // Blends the lower band of a long run of texts, and fills the lower half of a large fill.
+    // Takes bands of long runs of texts and of large fills; made for the first fill.
     std::unique_ptr<HelperThread> helper_;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};
