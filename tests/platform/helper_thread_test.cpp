@@ -37,25 +37,35 @@ TEST(HelperThreadTest, EveryPieceRunsOnceAndIsSeenWhenTheShareReturns) {
 }
 
 // Two pieces run side by side: each waits until the other has begun, which only two threads can do.
+// So it goes with a new helper, one that fell asleep, and one woken ahead of the work, again and
+// again.
 TEST(HelperThreadTest, TheHelperTakesPiecesBesideTheCaller) {
     HelperThread helper;
-    std::atomic<int> begun{0};
-    std::atomic<bool> met{true};
-    std::vector<std::thread::id> by(2);
-    helper.share(2, [&](int piece) {
-        by[std::size_t(piece)] = std::this_thread::get_id();
-        ++begun;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (begun < 2) {
-            if (std::chrono::steady_clock::now() > until) {
-                met = false;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    enum Before { nothing, sleep, expect_work };
+    for (Before before : {nothing, sleep, expect_work, expect_work, sleep, nothing}) {
+        if (before == sleep) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (before == expect_work) {
+            helper.expect_work();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-    });
-    EXPECT_TRUE(met);
-    EXPECT_NE(by[0], by[1]);
+        std::atomic<int> begun{0};
+        std::atomic<bool> met{true};
+        std::vector<std::thread::id> by(2);
+        helper.share(2, [&](int piece) {
+            by[std::size_t(piece)] = std::this_thread::get_id();
+            ++begun;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (begun < 2) {
+                if (std::chrono::steady_clock::now() > until) {
+                    met = false;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+        EXPECT_TRUE(met) << "after " << before;
+        EXPECT_NE(by[0], by[1]) << "after " << before;
+    }
 }
 
 // A helper is let go idle, asleep, woken for work that never came, or right after a share.
