@@ -125,14 +125,12 @@ void HelperThread::serve() {
             wake_.wait(lock, [&] { return open() || stopping_ || expected_; });
             expected_ = false;
             if (stopping_) return;
-#if defined(__linux__)
-            keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
-#endif
-            if (!open()) continue;  // woken ahead of the work: look for it
         }
+        // Before it looks further or takes pieces, and out of the lock.
 #if defined(__linux__)
         keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
 #endif
+        if (!open()) continue;  // woken ahead of the work: look for it
         helper_in_.store(true);
         if (open_.load()) {
             while (take_and_do()) {
