@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ux/input.h"
+
+// A replay keeps what a battle read from outside, frame by frame, so that the same battle can be
+// played again exactly: the set-up in a header, then each frame's time step, wall time, keys, mouse,
+// pause and close request, a hash of the battle's state every 25 frames, and how the game ended.
+namespace replay {
+
+// Bumped whenever the file's layout changes; a reader refuses any other.
+inline constexpr int FORMAT_VERSION = 1;
+
+// What a battle starts from.
+struct Header {
+    int format_version = FORMAT_VERSION;  // written as FORMAT_VERSION whatever this says
+    std::string program_version;          // "0.1.41"
+    int rules_version = 0;                // the battle's rules; replays of other rules are refused
+    std::string edition;                  // "ordinary" or "store"
+    int display_width = 0;                // the size the game was drawn at
+    int display_height = 0;
+    std::uint64_t seed = 0;               // the random source's seed
+    double start_time = 0;                // the wall clock when the battle started
+    double keyboard_last_event = 0;       // when the last key before the battle was taken
+    // The data files that shape the battle, by their path inside the data folder ("game.json",
+    // "scene.json", "map.json", "drones/Foo.json"), with their content as the game would write it.
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+// The mouse as the rules read it.
+struct MouseSample {
+    bool left_down = false;
+    double x = 0;
+    double y = 0;
+};
+
+// One frame of a battle as the rules saw the outside.
+struct Frame {
+    int dt_ms = 0;                          // the frame clock's step in whole milliseconds
+    double wall_time = 0;                   // the wall clock after the frame cap
+    bool paused = false;                    // the battle stood still in this frame
+    bool quit = false;                      // a close request was read in this frame
+    std::vector<Key> keys;                  // the keys asked for and found down, in the order asked
+    std::optional<MouseSample> mouse;       // when the rules read the mouse in this frame
+    std::optional<std::uint64_t> state_hash;  // every 25th frame
+};
+
+enum class Outcome { won, lost, quit };
+
+// How the battle ended.
+struct Ending {
+    long long frames = 0;
+    Outcome outcome = Outcome::quit;
+    std::uint64_t final_hash = 0;
+};
+
+bool operator==(const MouseSample& a, const MouseSample& b);
+bool operator==(const Frame& a, const Frame& b);
+bool operator==(const Ending& a, const Ending& b);
+
+// Writes a replay as the battle goes. Frames are buffered and compressed, and written out at least
+// once a second of wall time (as the frames tell it) and every 25 frames, so a crash or a kill leaves
+// a file that reads up to the last flush. After the first failed write (a full disk) it writes
+// nothing more; what was written before stays readable.
+class Writer {
+public:
+    // Creates the file (it must not exist yet) and writes the header; nothing and an error text
+    // when the file cannot be made.
+    static std::unique_ptr<Writer> create(const std::filesystem::path& path, const Header& header,
+                                          std::string& error);
+    ~Writer();
+
+    // False once writing has failed; the error says why.
+    bool add_frame(const Frame& frame);
+    // Writes the ending and closes the stream.
+    bool finish(const Ending& ending);
+    bool failed() const;
+    const std::string& error() const;
+    // Bytes written to the file so far.
+    std::uint64_t bytes_written() const;
+
+private:
+    struct Impl;
+    explicit Writer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A replay as read back. A file cut short (a crash, a kill, a full disk) reads as far as it goes:
+// every whole frame before the cut is there and `ending` is empty.
+struct Replay {
+    Header header;
+    std::vector<Frame> frames;
+    std::optional<Ending> ending;
+};
+
+// The replay, or the reason it cannot be played ("no such file", "not a velmora replay",
+// "corrupted data after frame 1200", ...), never more. Refuses another format version and other
+// battle rules than `rules_version`, each with a reason that says so.
+struct ReadResult {
+    std::optional<Replay> replay;
+    std::string error;
+};
+ReadResult read_file(const std::filesystem::path& path, int rules_version);
+ReadResult read_bytes(std::string_view bytes, int rules_version);
+
+// Deletes the oldest replays (by their names, which are UTC start times) in `dir` so that at most
+// `keep` remain, never touching the one named `keep_also` (the personal record's game), which does
+// not count towards `keep`. Files that are not replays are left alone. Never throws.
+void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also);
+
+}  // namespace replay
