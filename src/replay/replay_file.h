@@ -27,9 +27,9 @@ struct Header {
     std::string edition;                  // "ordinary" or "store"
     int display_width = 0;                // the size the game was drawn at
     int display_height = 0;
-    std::uint64_t seed = 0;               // the random source's seed
-    double start_time = 0;                // the wall clock when the battle started
-    double keyboard_last_event = 0;       // when the last key before the battle was taken
+    std::uint64_t seed = 0;          // the random source's seed
+    double start_time = 0;           // the wall clock when the battle started
+    double keyboard_last_event = 0;  // when the last key before the battle was taken
     // The data files that shape the battle, by their path inside the data folder ("game.json",
     // "scene.json", "map.json", "drones/Foo.json"), with their content as the game would write it.
     std::vector<std::pair<std::string, std::string>> files;
@@ -44,12 +44,12 @@ struct MouseSample {
 
 // One frame of a battle as the rules saw the outside.
 struct Frame {
-    int dt_ms = 0;                          // the frame clock's step in whole milliseconds
-    double wall_time = 0;                   // the wall clock after the frame cap
-    bool paused = false;                    // the battle stood still in this frame
-    bool quit = false;                      // a close request was read in this frame
-    std::vector<Key> keys;                  // the keys asked for and found down, in the order asked
-    std::optional<MouseSample> mouse;       // when the rules read the mouse in this frame
+    int dt_ms = 0;                            // the frame clock's step in whole milliseconds
+    double wall_time = 0;                     // the wall clock after the frame cap
+    bool paused = false;                      // the battle stood still in this frame
+    bool quit = false;                        // a close request was read in this frame
+    std::vector<Key> keys;                    // the keys asked for and found down, in the order asked
+    std::optional<MouseSample> mouse;         // when the rules read the mouse in this frame
     std::optional<std::uint64_t> state_hash;  // every 25th frame
 };
 
@@ -74,8 +74,7 @@ class Writer {
 public:
     // Creates the file (it must not exist yet) and writes the header; nothing and an error text
     // when the file cannot be made.
-    static std::unique_ptr<Writer> create(const std::filesystem::path& path, const Header& header,
-                                          std::string& error);
+    static std::unique_ptr<Writer> create(const std::filesystem::path& path, const Header& header, std::string& error);
     ~Writer();
 
     // False once writing has failed; the error says why.
@@ -115,5 +114,10 @@ ReadResult read_bytes(std::string_view bytes, int rules_version);
 // `keep` remain, never touching the one named `keep_also` (the personal record's game), which does
 // not count towards `keep`. Files that are not replays are left alone. Never throws.
 void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also);
+
+// True for a data file's path as a header may name it: "game.json", "scene.json", "map.json" or
+// "drones/NAME.json" with NAME a drone class's safe file name and no "..". Nothing else, so that a
+// player may write a replay's files into a folder of its own without leaving it.
+bool is_safe_data_file_name(std::string_view name);
 
 }  // namespace replay
