@@ -9,6 +9,10 @@
 #include "drone_set.h"
 #include "game.h"
 #include "game_loop.h"
+#include "logging.h"
+#include "random.h"
+#include "replay/recording.h"
+#include "replay/recording_input.h"
 #include "scene/scene.h"
 #include "screens.h"
 #include "update.h"
@@ -54,8 +58,13 @@ DataDirStatus prepare_data_dir(const std::filesystem::path& dir) {
 int run_program(Platform& p) {
     const DataDirStatus data_dir = prepare_data_dir(p.data_dir);
 
+    // The battle draws from the seed alone; the installation identifier from a stream of its own, so
+    // that a replay needs only the seed whether or not this run made a new identifier.
+    SeededRandom random(p.seed);
+    SeededRandom id_random(p.seed ^ 0x9e3779b97f4a7c15ULL);
+
     // The game first, then its battlefield (which reads scene.json), then the window's interface.
-    Game game(GameServices{p.clock, p.random, p.sound, p.game_log, p.scene_log, p.out, p.data_dir});
+    Game game(GameServices{p.clock, random, p.sound, p.game_log, p.scene_log, p.out, p.data_dir});
     if (!data_dir.writable) {
         // Said once on the console and kept on the status bar; the game plays on without saving.
         std::string warning =
@@ -72,7 +81,7 @@ int run_program(Platform& p) {
 
     if (p.configure_logging && data_dir.writable) p.configure_logging();
 
-    std::optional<std::string> update_url = check_for_update(p.on_steam, p.http, p.data_dir, p.random, p.out);
+    std::optional<std::string> update_url = check_for_update(p.on_steam, p.http, p.data_dir, id_random, p.out);
 
     ScreenIO io{p.window, keyboard, p.clock};
     if (intro_screen(io, game, p.browser, update_url, p.on_steam) == ScreenResult::left) {
@@ -85,13 +94,38 @@ int run_program(Platform& p) {
         return 0;
     }
 
+    // The battle starts: its clock, the bases, the replay and the first spawns, all at one time.
+    const double start = p.clock.now();
+    game.game_clock.start(start);
+    replay::Header header = battle_header(game, p.seed, p.on_steam, start, keyboard.last_event);
     game.start();
-    GameLoop(game, p.window, keyboard).run();
+    LiveInput live(p.window, p.clock, GameLoop::FPS);
+    std::optional<RecordingInput> recorder;
+    std::filesystem::path replay_file;
+    if (data_dir.writable) {
+        std::string error;
+        auto writer = start_replay_file(p.data_dir, std::chrono::system_clock::now(), header, replay_file, error);
+        if (writer) {
+            recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
+        } else {
+            p.game_log.warning("This game is not recorded: " + error);
+            game.status_bar.warning("This game is not recorded: " + error);
+        }
+    }
+    GameLoop loop(game, p.window, recorder ? static_cast<BattleInput&>(*recorder) : live, keyboard.last_event);
+    loop.begin(start);
+    while (game.running) loop.frame();
+    if (recorder) recorder->finish(game);
+    keyboard.last_event = loop.keyboard_last_event();
 
-    // The personal record: the longest time on the battlefield in any Ultra game, won or not.
+    // The personal record: the longest time on the battlefield in any Ultra game, won or not. Its
+    // replay is kept while it is the record.
     if (game.is_ultra()) {
         double duration = game.game_duration().value_or(0);
-        if (!game.highest_score || duration > *game.highest_score) game.highest_score = duration;
+        if (!game.highest_score || duration > *game.highest_score) {
+            game.highest_score = duration;
+            if (recorder) set_record_replay(p.data_dir, replay_file.filename().string());
+        }
     }
 
     game_over_screen(io, game, p.on_steam);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -13,7 +14,8 @@ class Window;
 struct Platform {
     Window& window;
     Clock& clock;
-    RandomSource& random;
+    // The random source's seed: the battle's draws follow from it alone, so a replay keeps only it.
+    std::uint64_t seed;
     SoundPlayer& sound;
     Browser& browser;
     HttpClient* http;  // none: no update check
@@ -40,5 +42,6 @@ DataDirStatus prepare_data_dir(const std::filesystem::path& dir);
 // The whole run: set-up, update check, start, loading and armed screens, the battle, the Ultra
 // record, the end screen, saving. Answers the process's exit status. When the data directory cannot
 // be written the game still plays: one warning on the console and the status bar says that nothing
-// will be saved and why, logging stays on the console, and no file is written or touched.
+// will be saved and why, logging stays on the console, and no file is written or touched. Otherwise
+// the battle is recorded as a replay in the replays folder.
 int run_program(Platform& platform);

@@ -123,6 +123,16 @@ bool DroneSet::serialize_class(const DroneClass& drone_class) const {
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> DroneSet::class_files() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& c : classes) {
+        std::string name = c->class_name();
+        if (c->user_defined() && is_safe_class_name(name))
+            files.emplace_back(drones_dir.filename().string() + "/" + name + ".json", dump_json(class_as_json(*c)));
+    }
+    return files;
+}
+
 void DroneSet::serialize() const {
     for (const auto& c : classes)
         if (c->user_defined()) serialize_class(*c);

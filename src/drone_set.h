@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rovers/drone_class.h"
@@ -27,6 +28,9 @@ public:
 
     // Writes the file of every player-made class.
     void serialize() const;
+    // The player's class files as serialize would write them: their path from the data folder
+    // ("drones/Hornet.json") and their text.
+    std::vector<std::pair<std::string, std::string>> class_files() const;
     // Restores the player's classes from the drones directory; bad files are skipped with a warning.
     void deserialize();
     // The first letter key A..Z that no class uses, or none.

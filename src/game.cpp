@@ -11,6 +11,7 @@
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "swarm.h"
+#include "ux/map_display.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
 #include "ux/window.h"
@@ -35,7 +36,7 @@ Unit* Game::selected_unit() const {
 
 std::optional<double> Game::game_duration() const {
     if (!start_time) return std::nullopt;
-    return services.clock.now() - *start_time;
+    return game_clock.now() - *start_time;
 }
 
 void Game::init_screen(Window& window) {
@@ -46,7 +47,7 @@ void Game::init_screen(Window& window) {
 }
 
 void Game::start() {
-    start_time = services.clock.now();
+    start_time = game_clock.now();
     scene->spawn_bases();
 }
 
@@ -91,6 +92,11 @@ void Game::quit() {
     running = false;
 }
 
+void Game::toggle_pause() {
+    paused = !paused;
+    logger.info(paused ? "Battle paused" : "Battle goes on");
+}
+
 void Game::stop_all() {
     if (!rover) return;
     rover->driver.set_mode_to_none();
@@ -106,6 +112,7 @@ void Game::draw() {
     grid.draw(*ux_object);
     ux_object->draw();
     scene->draw(*ux_object, get_map_position());
+    if (paused) ux_object->draw_map_banner(PAUSED_BANNER, PAUSED_BANNER_TOP, colors::yellow);
 }
 
 void Game::play_sound(const std::string& filename) { services.sound.play(filename); }
@@ -126,11 +133,23 @@ void Game::do_() {
 void Game::serialize() {
     scene->serialize();
     if (ux_object) ux_object->serialize();
+    if (!write_file_atomically(filename(), file_text())) logger.warning("Could not write " + filename().string());
+}
+
+std::string Game::file_text() const {
     OrderedJson j;
     j["grid_visible"] = grid.visible;
     j["highest_score"] = highest_score ? OrderedJson(*highest_score) : OrderedJson(nullptr);
     j["pixels_per_meter"] = number_json(screen_object ? screen_object->pixels_per_meter() : 5.0);
-    if (!write_file_atomically(filename(), dump_json(j))) logger.warning("Could not write " + filename().string());
+    return dump_json(j);
+}
+
+std::vector<std::pair<std::string, std::string>> Game::battle_files() const {
+    std::vector<std::pair<std::string, std::string>> files{{"game.json", file_text()},
+                                                           {"scene.json", scene->file_text()}};
+    if (ux_object) files.emplace_back("map.json", ux_object->map_display->file_text());
+    for (auto& file : own_drone_set.class_files()) files.push_back(std::move(file));
+    return files;
 }
 
 void Game::deserialize() {

@@ -5,9 +5,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drone_set.h"
+#include "game_clock.h"
 #include "services.h"
 #include "ux/graph.h"
 #include "ux/grid.h"
@@ -38,6 +40,9 @@ struct GameServices {
 // the selection, the frame counter, the instruments, the end message and the Ultra record.
 class Game {
 public:
+    static constexpr const char* PAUSED_BANNER = "PAUSED - press PAUSE or F9 to go on";
+    static constexpr double PAUSED_BANNER_TOP = 60;
+
     explicit Game(GameServices services);
     ~Game();
     Game(const Game&) = delete;
@@ -45,12 +50,16 @@ public:
 
     GameServices services;
     Logger& logger;
+    // The time the rules read: the wall clock less the paused time, set once a frame by the loop.
+    GameClock game_clock{services.clock};
     std::unique_ptr<Screen> screen_object;
     std::unique_ptr<UX> ux_object;
     long long loop = 0;
     Rover* rover = nullptr;
     Swarm* swarm = nullptr;
     bool running = true;
+    // While paused the battle stands still: the loop draws and takes keys, but no rule runs.
+    bool paused = false;
     double fps = 0;
     ObjectAtPosition* active_submenu = nullptr;
     Scene* scene = nullptr;
@@ -81,6 +90,8 @@ public:
     void set_caption();
     const std::string& caption() const { return caption_; }
     void quit();
+    // Pauses the battle or lets it go on.
+    void toggle_pause();
     void stop_all();
     Position& get_map_position();
     void set_submenu(ObjectAtPosition* submenu = nullptr);
@@ -91,6 +102,11 @@ public:
     void do_();
     // Writes scene.json, map.json and game.json.
     void serialize();
+    // The text of game.json.
+    std::string file_text() const;
+    // The data files that shape a battle, by their path in the data folder, as they would be written
+    // now: game.json, scene.json, map.json and the player's drone classes.
+    std::vector<std::pair<std::string, std::string>> battle_files() const;
     // Reads game.json; a bad file leaves the defaults and is kept beside as game.json.bad.
     void deserialize();
 

@@ -10,36 +10,80 @@
 #include "ux/window.h"
 
 GameLoop::GameLoop(Game& game, Window& window, Keyboard& keyboard)
-    : game_(game), window_(window), keyboard_(keyboard), frame_clock_(game.services.clock, FPS) {}
+    : game_(game),
+      window_(window),
+      live_input_(std::make_unique<LiveInput>(window, game.services.clock, FPS)),
+      input_(*live_input_),
+      keyboard_(keyboard) {}
+
+GameLoop::GameLoop(Game& game, Window& window, BattleInput& input, double keyboard_last_event)
+    : game_(game),
+      window_(window),
+      input_(input),
+      own_keyboard_(std::make_unique<Keyboard>(frame_wall_clock_, input.keys())),
+      keyboard_(*own_keyboard_) {
+    keyboard_.last_event = keyboard_last_event;
+}
+
+GameLoop::~GameLoop() = default;
 
 void GameLoop::run() {
     begin();
     while (game_.running) frame();
 }
 
-void GameLoop::begin() {
+void GameLoop::begin() { begin(game_.services.clock.now()); }
+
+void GameLoop::begin(double wall_time) {
     game_.scene->spawn_drones();
-    frame_clock_.start();
+    input_.start(wall_time);
+    frame_wall_clock_.set(wall_time);
 }
 
-void GameLoop::frame() {
+void GameLoop::frame(bool show) {
     Scene& scene = *game_.scene;
-    game_.loop += 1;
-    if (window_.poll_quit()) game_.running = false;
-    game_.screen_object->start_new_render();
+    // The frame counter is the battle's: it stands while the battle is paused, so the cadences of
+    // the periodic actions go on where they stopped.
+    if (!game_.paused) game_.loop += 1;
+    if (input_.poll_quit()) game_.running = false;
     scene.actualize_visible_objects();
-    game_.draw();
-    window_.present();
-    game_.ux_object->test_key(keyboard_);
+    if (show) draw_and_present();
+    test_keys();
     handle_mouse_waypoints();
-    double dt = frame_clock_.tick() / 1000.0;
-    scene.update_drones(dt);
-    game_.graph.add_value(dt);
-    if (game_.loop % 10 == 0) {
-        double seconds = game_.game_duration().value_or(0);
-        if (seconds > 0) game_.fps = game_.loop / seconds;
+    FrameTime time = input_.tick();
+    frame_wall_clock_.set(time.wall_time);
+    game_.game_clock.set_frame(time.wall_time, game_.paused);
+    if (!game_.paused) {
+        double dt = time.dt_ms / 1000.0;
+        scene.update_drones(dt);
+        game_.graph.add_value(dt);
+        if (game_.loop % 10 == 0) {
+            double seconds = game_.game_duration().value_or(0);
+            if (seconds > 0) game_.fps = game_.loop / seconds;
+        }
+        update_periodic_actions();
     }
-    update_periodic_actions();
+    input_.end_frame(game_);
+}
+
+double GameLoop::keyboard_last_event() const { return keyboard_.last_event; }
+
+void GameLoop::redraw() { draw_and_present(); }
+
+void GameLoop::draw_and_present() {
+    game_.screen_object->start_new_render();
+    game_.draw();
+    if (overlay) overlay();
+    window_.present();
+}
+
+void GameLoop::test_keys() {
+    // The pause keys work from the main menu and from every submenu; a pause key taken starts the
+    // lockout like any other key.
+    if (keyboard_.pressed(keys::Pause) || keyboard_.pressed(keys::PauseAlt))
+        game_.toggle_pause();
+    else
+        game_.ux_object->test_key(keyboard_);
 }
 
 void GameLoop::update_periodic_actions() {
@@ -59,8 +103,9 @@ void GameLoop::update_periodic_actions() {
 }
 
 void GameLoop::handle_mouse_waypoints() {
-    if (!game_.path_definition_mode || !window_.mouse().left_down()) return;
-    Vec2 offset = game_.screen_object->translate_screen_position_to_real(window_.mouse().position());
+    const Mouse& mouse = input_.mouse();
+    if (!game_.path_definition_mode || !mouse.left_down()) return;
+    Vec2 offset = game_.screen_object->translate_screen_position_to_real(mouse.position());
     game_.scene->waypoint_collection.add_waypoint(offset);
-    game_.services.clock.sleep(0.1);
+    input_.sleep(0.1);
 }

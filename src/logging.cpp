@@ -105,11 +105,13 @@ bool LogSetup::configure(const std::filesystem::path& data_dir, std::chrono::sys
     return true;
 }
 
-std::string log_file_name(std::chrono::system_clock::time_point now) {
+std::string utc_file_stamp(std::chrono::system_clock::time_point now) {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm utc{};
     gmtime_r(&t, &utc);
-    char name[32];
-    std::strftime(name, sizeof name, "%Y%m%d-%H%M%S.log", &utc);
-    return name;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return stamp;
 }
+
+std::string log_file_name(std::chrono::system_clock::time_point now) { return utc_file_stamp(now) + ".log"; }

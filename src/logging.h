@@ -57,5 +57,7 @@ private:
     std::filesystem::path log_file_;
 };
 
+// A UTC time as the data files' names give it: 20240131-154502.
+std::string utc_file_stamp(std::chrono::system_clock::time_point now);
 // The log file name for a UTC time: 20240131-154502.log.
 std::string log_file_name(std::chrono::system_clock::time_point now);

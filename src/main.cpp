@@ -24,7 +24,6 @@
 #include "platform/sdl_system.h"
 #include "platform/sdl_window.h"
 #include "platform/system_clock.h"
-#include "random.h"
 #include "settings.h"
 
 namespace {
@@ -93,13 +92,13 @@ int main(int argc, char** argv) {
         SdlSystem sdl(logs.game());
         SdlWindow window("velmora", logs.game());
         SystemClock clock;
-        SeededRandom random(random_seed());
+        const std::uint64_t seed = random_seed();
         MixerSound sound(sound_dir(logs.game()), sdl.audio_open(), logs.game());
         SdlBrowser browser(logs.game());
         std::unique_ptr<CurlHttp> http = on_steam ? nullptr : std::make_unique<CurlHttp>();
 
         Platform platform{
-            window,    clock,      random,      sound,
+            window,    clock,      seed,        sound,
             browser,   http.get(), logs.game(), logs.scene(),
             std::cout, data_dir,   on_steam,    [&] { logs.configure(data_dir, std::chrono::system_clock::now()); }};
         return run_program(platform);

@@ -14,71 +14,8 @@
 
 #include "io/json_file.h"
 #include "support/fakes.h"
+#include "support/whole_run.h"
 #include "ux/statusbar.h"
-
-namespace {
-
-// A window driven by a script of timed key holds on a fake clock: every event pass looks at the
-// time and holds down the keys whose turn it is.
-class ScriptedWindow : public FakeWindow {
-public:
-    struct Hold {
-        double at;  // seconds after the start
-        Key key;
-        double length = 0.12;
-    };
-    ScriptedWindow(FakeClock& clock, std::vector<Hold> script) : clock_(clock), start_(clock.now()), script_(script) {}
-
-    bool poll_quit() override {
-        ++passes;
-        if (passes > 200000) throw std::runtime_error("the run did not end");
-        double t = clock_.now() - start_;
-        keys_.release_all();
-        for (const auto& h : script_)
-            if (t >= h.at && t < h.at + h.length) keys_.press(h.key);
-        if (quit_at && t >= *quit_at) {
-            quit_at.reset();  // a close request arrives once, as SDL delivers it
-            return true;
-        }
-        return false;
-    }
-
-    std::optional<double> quit_at;
-    long passes = 0;
-
-private:
-    FakeClock& clock_;
-    double start_;
-    std::vector<Hold> script_;
-};
-
-struct WholeRun {
-    explicit WholeRun(std::vector<ScriptedWindow::Hold> script) : window(clock, std::move(script)) {}
-
-    int run(bool on_steam = false) {
-        Platform p{window,   clock,
-                   random,   sound,
-                   browser,  nullptr,
-                   game_log, scene_log,
-                   out,      dir.path() / ".velmora",
-                   on_steam, [this] { logging_configured = true; }};
-        return run_program(p);
-    }
-    std::string file(const std::string& name) { return read_text_file(dir.path() / ".velmora" / name); }
-
-    TempDir dir;
-    FakeClock clock;
-    SeededRandom random{5};
-    FakeSound sound;
-    FakeBrowser browser;
-    RecordingLogger game_log;
-    RecordingLogger scene_log;
-    std::ostringstream out;
-    ScriptedWindow window;
-    bool logging_configured = false;
-};
-
-}  // namespace
 
 TEST(WholeRun, StartArmQuitFromTheMenuAndSaveEverything) {
     // Return on the start screen, Return on the armed screen after loading, then Q and Return in

@@ -48,7 +48,7 @@ Vec2 random_base_place(RandomSource& random, int max_distance) {
 
 Scene::Scene(Game& game)
     : game(game),
-      world{.clock = game.services.clock,
+      world{.clock = game.game_clock,
             .random = game.services.random,
             .sound = game.services.sound,
             .status_bar = game.status_bar,

@@ -142,6 +142,8 @@ public:
     std::string text() const { return id(); }
     std::filesystem::path filename() const;
     void serialize() const;
+    // The text of scene.json.
+    std::string file_text() const;
     void deserialize();
 
 protected:

@@ -29,6 +29,10 @@ std::optional<Vec2> read_point(const JsonValue& value) {
 std::filesystem::path Scene::filename() const { return game.services.data_dir / "scene.json"; }
 
 void Scene::serialize() const {
+    if (!write_file_atomically(filename(), file_text())) logger.warning("Could not write " + filename().string());
+}
+
+std::string Scene::file_text() const {
     OrderedJson points = OrderedJson::array();
     for (Vec2 p : waypoint_collection.as_json()) {
         // A number that is not finite has no JSON form; such a point cannot come from the mouse.
@@ -38,7 +42,7 @@ void Scene::serialize() const {
     data["waypoints"] = std::move(points);
     data["enemy_bases_count"] = enemy_bases_count;
     data["home_bases_count"] = home_bases_count;
-    if (!write_file_atomically(filename(), dump_json(data))) logger.warning("Could not write " + filename().string());
+    return dump_json(data);
 }
 
 void Scene::deserialize() {

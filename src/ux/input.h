@@ -24,6 +24,9 @@ inline constexpr Key Left = 0x40000050;
 inline constexpr Key Down = 0x40000051;
 inline constexpr Key Up = 0x40000052;
 inline constexpr Key LeftAlt = 0x400000E2;
+inline constexpr Key Pause = 0x40000048;
+// The second pause key, for keyboards without Pause (most laptops): F9.
+inline constexpr Key PauseAlt = 0x40000042;
 constexpr Key F(int n) { return F1 + (n - 1); }
 // A letter key from its character, either case: letter('A') == letter('a') == 97.
 constexpr Key letter(char c) { return (c >= 'A' && c <= 'Z') ? Key(c - 'A' + 'a') : Key(c); }

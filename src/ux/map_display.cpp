@@ -185,9 +185,13 @@ void MapDisplay::deserialize() {
     }
 }
 
-void MapDisplay::serialize() const {
+std::string MapDisplay::file_text() const {
     OrderedJson json = OrderedJson::object();
     for (const auto& layer : layers) json[layer.name] = layer.visible;
-    if (!write_file_atomically(filename(), dump_json(json)))
+    return dump_json(json);
+}
+
+void MapDisplay::serialize() const {
+    if (!write_file_atomically(filename(), file_text()))
         ux.game.logger.warning("Could not write " + filename().string());
 }

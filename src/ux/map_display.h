@@ -48,6 +48,8 @@ public:
     void deserialize();
     // Writes the nine switches in layer order.
     void serialize() const;
+    // The text of map.json.
+    std::string file_text() const;
 
 private:
     // The drawing entries of a frame, kept so that the next frame reuses their memory.

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "game.h"
+#include "settings.h"
 #include "ux/groups.h"
 #include "ux/keyboard.h"
 #include "ux/map_display.h"
@@ -56,6 +57,16 @@ void UX::draw() {
         return;
     }
     for (auto& object : static_objects) object->draw(*this);
+}
+
+void UX::draw_map_banner(std::string_view text, double top, Color color) {
+    constexpr double padding_x = 14, padding_y = 6;
+    Size size = text_size(text, 0);
+    double left = canvas().size().w * 2.0 / 3 - size.w / 2.0;
+    RectF box{left - padding_x, top, size.w + 2 * padding_x, size.h + 2 * padding_y};
+    canvas().rect(settings::FRAME_COLOR, box);
+    canvas().rect(color, box, 2);
+    draw_text(text, {left, top + padding_y}, color, std::nullopt, 0);
 }
 
 void UX::serialize() { map_display->serialize(); }

@@ -49,6 +49,9 @@ public:
     void test_key(Keyboard& keyboard);
     // The map, the status bar, then the open submenu or else the main menu.
     void draw();
+    // One line in a framed box across the map, centred under the view centre, its box's top `top`
+    // pixels from the top of the display: the pause banner and the replay's line.
+    void draw_map_banner(std::string_view text, double top, Color color);
     // Saves the map layer switches.
     void serialize();
 };
