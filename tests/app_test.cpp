@@ -127,7 +127,7 @@ void write_old_files(const std::filesystem::path& dir) {
 
 // Start, arm, launch a swarm of Sprinters from the spawn menu, then quit from the menu and leave
 // the end screen: a run that would save every file.
-std::vector<ScriptedWindow::Hold> play_and_quit() {
+std::vector<TimedKeysWindow::Hold> play_and_quit() {
     return {{0.5, keys::Return},      {2.5, keys::Return}, {4.0, keys::letter('p')}, {4.5, keys::digit(2)},
             {8.0, keys::letter('q')}, {8.5, keys::Return}, {10.0, keys::Return}};
 }

@@ -19,10 +19,10 @@ namespace {
 
 // Start, arm, launch a swarm of Sprinters, select a drone and slow it, pause with F9 and go on,
 // select the swarm, then quit from the menu and leave the end screen.
-std::vector<ScriptedWindow::Hold> short_game() {
-    return {{0.5, keys::Return},      {2.5, keys::Return},   {4.0, keys::letter('p')}, {4.5, keys::digit(2)},
-            {5.5, keys::F(3)},        {6.0, keys::Down},     {6.5, keys::PauseAlt},    {8.0, keys::PauseAlt},
-            {8.5, keys::F(2)},        {9.0, keys::letter('q')}, {9.5, keys::Return},   {11.0, keys::Return}};
+std::vector<TimedKeysWindow::Hold> short_game() {
+    return {{0.5, keys::Return}, {2.5, keys::Return},      {4.0, keys::letter('p')}, {4.5, keys::digit(2)},
+            {5.5, keys::F(3)},   {6.0, keys::Down},        {6.5, keys::PauseAlt},    {8.0, keys::PauseAlt},
+            {8.5, keys::F(2)},   {9.0, keys::letter('q')}, {9.5, keys::Return},      {11.0, keys::Return}};
 }
 
 std::vector<fs::path> replays_in(const fs::path& data_dir) {
@@ -55,7 +55,9 @@ void write_replay(const fs::path& file, const replay::Replay& replay) {
     auto writer = replay::Writer::create(file, replay.header, error);
     ASSERT_TRUE(writer) << error;
     for (const auto& frame : replay.frames) ASSERT_TRUE(writer->add_frame(frame));
-    if (replay.ending) ASSERT_TRUE(writer->finish(*replay.ending));
+    if (replay.ending) {
+        ASSERT_TRUE(writer->finish(*replay.ending));
+    }
 }
 
 // Every file below `dir` with its content.
@@ -184,7 +186,10 @@ TEST(RecordedGame, TheNewestReplaysAndTheRecordsAreKept) {
 
 TEST(RecordedGame, ADiskThatFillsStopsTheRecordingWithOneWarningAndTheGamePlaysOn) {
     // A long game on a replays folder of 4 kB (one page), which holds about three minutes.
-    WholeRun r({{0.5, keys::Return}, {2.5, keys::Return}, {300.0, keys::letter('q')}, {300.5, keys::Return},
+    WholeRun r({{0.5, keys::Return},
+                {2.5, keys::Return},
+                {300.0, keys::letter('q')},
+                {300.5, keys::Return},
                 {302.0, keys::Return}});
     const fs::path data = r.dir.path() / ".velmora";
     const fs::path folder = replays_folder(data);

@@ -8,16 +8,21 @@
 #include "app.h"
 #include "support/fakes.h"
 
-// A window driven by a script of timed key holds on a fake clock: every event pass looks at the
-// time and holds down the keys whose turn it is.
-class ScriptedWindow : public FakeWindow {
+// A window driven by a script of timed key holds (and left-button holds) on a fake clock: every event
+// pass looks at the time and holds down the keys and the button whose turn it is.
+class TimedKeysWindow : public FakeWindow {
 public:
     struct Hold {
         double at;  // seconds after the start
         Key key;
         double length = 0.12;
     };
-    ScriptedWindow(FakeClock& clock, std::vector<Hold> script) : clock_(clock), start_(clock.now()), script_(script) {}
+    struct MouseHold {
+        double at;  // seconds after the start
+        Vec2 position;
+        double length = 0.12;
+    };
+    TimedKeysWindow(FakeClock& clock, std::vector<Hold> script) : clock_(clock), start_(clock.now()), script_(script) {}
 
     bool poll_quit() override {
         ++passes;
@@ -26,6 +31,12 @@ public:
         keys_.release_all();
         for (const auto& h : script_)
             if (t >= h.at && t < h.at + h.length) keys_.press(h.key);
+        mouse_.left = false;
+        for (const auto& m : mouse_script)
+            if (t >= m.at && t < m.at + m.length) {
+                mouse_.left = true;
+                mouse_.pos = m.position;
+            }
         if (quit_at && t >= *quit_at) {
             quit_at.reset();  // a close request arrives once, as SDL delivers it
             return true;
@@ -34,6 +45,7 @@ public:
     }
 
     std::optional<double> quit_at;
+    std::vector<MouseHold> mouse_script;
     long passes = 0;
 
 private:
@@ -43,7 +55,7 @@ private:
 };
 
 struct WholeRun {
-    explicit WholeRun(std::vector<ScriptedWindow::Hold> script) : window(clock, std::move(script)) {}
+    explicit WholeRun(std::vector<TimedKeysWindow::Hold> script) : window(clock, std::move(script)) {}
 
     int run(bool on_steam = false) {
         Platform p{window,   clock,
@@ -64,6 +76,6 @@ struct WholeRun {
     RecordingLogger game_log;
     RecordingLogger scene_log;
     std::ostringstream out;
-    ScriptedWindow window;
+    TimedKeysWindow window;
     bool logging_configured = false;
 };

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Plays the scripted short battles again and keeps their replays in tests/replay/games, which the
+# tests check with `velmora --check-replay`. Remaking them is a decision, not a fix: do it only when a
+# change is meant to alter how a battle plays, and raise BATTLE_RULES_VERSION in
+# src/replay/recording.h with it, so that older replays are refused instead of failing their check.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_BUILD_TESTS=ON
+cmake --build "$root/build/debug" -j2 --target test_replay velmora
+"$root/build/debug/test_replay" --gtest_also_run_disabled_tests --gtest_filter='RecordedGames.DISABLED_Remake'
+for game in "$root"/tests/replay/games/*.replay; do
+    "$root/build/debug/velmora" --check-replay "$game"
+done
