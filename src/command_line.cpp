@@ -25,9 +25,9 @@ struct LongOptionName {
     bool takes_value;
 };
 constexpr LongOptionName long_options[] = {
-    {"help", LongOption::help, false},        {"version", LongOption::version, false},
-    {"window", LongOption::window, true},     {"scale", LongOption::scale, true},
-    {"replay", LongOption::replay, true},     {"check-replay", LongOption::check_replay, true},
+    {"help", LongOption::help, false},    {"version", LongOption::version, false},
+    {"window", LongOption::window, true}, {"scale", LongOption::scale, true},
+    {"replay", LongOption::replay, true}, {"check-replay", LongOption::check_replay, true},
 };
 
 // The long option named `name` or by an unambiguous beginning of its name; nullptr and the reason
@@ -109,7 +109,8 @@ CommandLineParse parse_command_line(const std::vector<std::string>& args) {
             continue;
         }
         const std::size_t equals = arg.find('=');
-        const std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+        const std::string_view name =
+            std::string_view(arg).substr(2, equals == std::string::npos ? arg.npos : equals - 2);
         if (name.empty()) return {std::nullopt, "unknown option '" + arg + "'"};  // "--=..."
         std::string error;
         const LongOptionName* option = find_long_option(name, error);
@@ -131,8 +132,7 @@ CommandLineParse parse_command_line(const std::vector<std::string>& args) {
         error = take_value(line, *option, value);
         if (!error.empty()) return {std::nullopt, error};
     }
-    if (line.replay && line.check_replay)
-        return {std::nullopt, "--replay and --check-replay cannot be given together"};
+    if (line.replay && line.check_replay) return {std::nullopt, "--replay and --check-replay cannot be given together"};
     return {line, ""};
 }
 

@@ -15,11 +15,11 @@ struct WindowSize {
 
 // What the player asked for on the command line.
 struct CommandLine {
-    bool debug = false;    // -d: debug records on the console
-    bool help = false;     // -h, --help
-    bool version = false;  // --version
-    std::optional<WindowSize> window;  // --window WIDTHxHEIGHT: a window instead of full screen
-    std::optional<int> scale;          // --scale N: draw at the screen's size divided by N
+    bool debug = false;                                 // -d: debug records on the console
+    bool help = false;                                  // -h, --help
+    bool version = false;                               // --version
+    std::optional<WindowSize> window;                   // --window WIDTHxHEIGHT: a window instead of full screen
+    std::optional<int> scale;                           // --scale N: draw at the screen's size divided by N
     std::optional<std::filesystem::path> replay;        // --replay FILE
     std::optional<std::filesystem::path> check_replay;  // --check-replay FILE
 };

@@ -63,12 +63,31 @@ const std::vector<Case> cases = {
     {{"--=1"}, {}, "unknown option '--=1'"},
     {{"-d", "--bogus", "--help"}, {}, "unknown option '--bogus'"},
     // --window.
-    {{"--window", "1280x720"}, with([](CommandLine& c) { c.window = WindowSize{1280, 720}; }), ""},
-    {{"--window=1280x720"}, with([](CommandLine& c) { c.window = WindowSize{1280, 720}; }), ""},
-    {{"--win=800x600"}, with([](CommandLine& c) { c.window = WindowSize{800, 600}; }), ""},
-    {{"--window", "800x600", "--window", "1024x768"}, with([](CommandLine& c) { c.window = WindowSize{1024, 768}; }),
+    {{"--window", "1280x720"},
+     with([](CommandLine& c) {
+         c.window = WindowSize{1280, 720};
+     }),
      ""},
-    {{"--window", "7680x4320"}, with([](CommandLine& c) { c.window = WindowSize{7680, 4320}; }), ""},
+    {{"--window=1280x720"},
+     with([](CommandLine& c) {
+         c.window = WindowSize{1280, 720};
+     }),
+     ""},
+    {{"--win=800x600"},
+     with([](CommandLine& c) {
+         c.window = WindowSize{800, 600};
+     }),
+     ""},
+    {{"--window", "800x600", "--window", "1024x768"},
+     with([](CommandLine& c) {
+         c.window = WindowSize{1024, 768};
+     }),
+     ""},
+    {{"--window", "7680x4320"},
+     with([](CommandLine& c) {
+         c.window = WindowSize{7680, 4320};
+     }),
+     ""},
     {{"--window"}, {}, "option '--window' wants a value"},
     {{"--window="}, {}, "--window wants WIDTHxHEIGHT"},
     {{"--window", "1280"}, {}, "--window wants WIDTHxHEIGHT in whole pixels, such as 1280x720, not '1280'"},

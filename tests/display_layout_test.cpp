@@ -37,13 +37,11 @@ TEST(DisplayLayoutTest, AGivenDrawingSizeIsFittedWithItsProportionsAndBlackBars)
     const struct {
         WindowSize window, drawing, shown, offset;
     } table[] = {
-        {{3840, 2160}, {1920, 1080}, {3840, 2160}, {0, 0}},
-        {{1920, 1080}, {1920, 1080}, {1920, 1080}, {0, 0}},
-        {{1920, 1200}, {1920, 1080}, {1920, 1080}, {0, 60}},     // bars above and below
-        {{2560, 1080}, {1920, 1080}, {1920, 1080}, {320, 0}},    // bars left and right
-        {{1280, 720}, {1920, 1080}, {1280, 720}, {0, 0}},        // reduced
-        {{1920, 1080}, {1280, 1024}, {1350, 1080}, {285, 0}},
-        {{1024, 768}, {1920, 1080}, {1024, 576}, {0, 96}},
+        {{3840, 2160}, {1920, 1080}, {3840, 2160}, {0, 0}},   {{1920, 1080}, {1920, 1080}, {1920, 1080}, {0, 0}},
+        {{1920, 1200}, {1920, 1080}, {1920, 1080}, {0, 60}},   // bars above and below
+        {{2560, 1080}, {1920, 1080}, {1920, 1080}, {320, 0}},  // bars left and right
+        {{1280, 720}, {1920, 1080}, {1280, 720}, {0, 0}},      // reduced
+        {{1920, 1080}, {1280, 1024}, {1350, 1080}, {285, 0}}, {{1024, 768}, {1920, 1080}, {1024, 576}, {0, 96}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(text(row.window) + " drawing " + text(row.drawing));
@@ -62,12 +60,9 @@ TEST(DisplayLayoutTest, TheMouseLandsOnTheDrawingPixelShownUnderIt) {
         int scale;
         std::optional<WindowSize> drawing;
     } table[] = {
-        {{3840, 2160}, 2, std::nullopt},
-        {{3840, 2160}, 3, std::nullopt},
-        {{1920, 1080}, 1, std::nullopt},
-        {{1920, 1200}, 0, WindowSize{1920, 1080}},
-        {{1024, 768}, 0, WindowSize{1920, 1080}},
-        {{2560, 1440}, 0, WindowSize{1920, 1080}},
+        {{3840, 2160}, 2, std::nullopt},          {{3840, 2160}, 3, std::nullopt},
+        {{1920, 1080}, 1, std::nullopt},          {{1920, 1200}, 0, WindowSize{1920, 1080}},
+        {{1024, 768}, 0, WindowSize{1920, 1080}}, {{2560, 1440}, 0, WindowSize{1920, 1080}},
     };
     for (const auto& row : table) {
         DisplayLayout l = choose_display_layout(row.window, row.scale, row.drawing);

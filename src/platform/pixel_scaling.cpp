@@ -19,12 +19,12 @@ void repeat_row(const std::uint32_t* in, int w, std::uint32_t* out) {
 
 }  // namespace
 
-void scale_nearest(const PixelRows& from, const PixelRows& to) {
+void scale_nearest(const PixelRows& from, const PixelRows& to, bool repeat_pixels) {
     if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
     const std::size_t row_bytes = std::size_t(to.w) * sizeof(std::uint32_t);
     // Each source row is scaled once; the destination rows it covers further down are copies.
     std::vector<int> columns;
-    const bool times2 = to.w == 2 * from.w, times3 = to.w == 3 * from.w;
+    const bool times2 = repeat_pixels && to.w == 2 * from.w, times3 = repeat_pixels && to.w == 3 * from.w;
     if (!times2 && !times3 && to.w != from.w) {
         columns.resize(std::size_t(to.w));
         for (int x = 0; x < to.w; ++x) columns[std::size_t(x)] = nearest(x, from.w, to.w);

@@ -16,5 +16,7 @@ struct PixelRows {
 
 // Enlarges or reduces `from` onto all of `to`, each pixel of `to` taking the pixel of `from` under
 // its centre (nearest pixel, no blending), so a whole-number enlargement repeats every pixel
-// exactly. The two pictures must not overlap.
-void scale_nearest(const PixelRows& from, const PixelRows& to);
+// exactly. The two pictures must not overlap. Enlarged two or three times across, each pixel is
+// simply repeated (`repeat_pixels`); otherwise, or when that is off, each pixel of a row is looked up
+// in a table of columns.
+void scale_nearest(const PixelRows& from, const PixelRows& to, bool repeat_pixels = true);

@@ -14,7 +14,9 @@ wait_window
 SHOT_WINDOW="$GAME_WID"
 wait_screen start
 save_region "$START_REGION" "$HOME/start-1920.png"
-stop_game_sigterm
+key_until Return armed_screen_shown
+key c  # armed screen: stop
+wait_gone 5 || key c
 expect_exit 0
 
 SHOT_WINDOW=root
