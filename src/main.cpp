@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app.h"
+#include "command_line.h"
 #include "logging.h"
 #include "platform/base_path.h"
 #include "platform/curl_http.h"
@@ -27,29 +30,6 @@
 #include "settings.h"
 
 namespace {
-
-struct CommandLine {
-    bool debug = false;
-};
-
-// `-d` is the only option (flags may be joined, "-dd"); option parsing stops at the first argument
-// that is not an option, or after "--". Nothing when an unknown option is given.
-std::optional<CommandLine> parse_command_line(int argc, char** argv) {
-    CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--") break;
-        if (arg.size() < 2 || arg[0] != '-') break;
-        for (std::size_t k = 1; k < arg.size(); ++k) {
-            if (arg[k] != 'd') {
-                std::cerr << "velmora: unknown option '" << arg << "'\n";
-                return std::nullopt;
-            }
-            line.debug = true;
-        }
-    }
-    return line;
-}
 
 // $HOME, else the home directory of the user's account, else the current directory.
 std::filesystem::path home_dir() {
@@ -75,22 +55,43 @@ std::uint64_t random_seed() {
     return (std::uint64_t(device()) << 32) ^ device();
 }
 
+// A refused option: the reason and the synopsis on standard error, exit status 2.
+int refuse(const std::string& reason) {
+    std::cout.flush();
+    std::cerr << "velmora: " << reason << '\n' << usage_line() << "\nTry 'velmora --help' for more information.\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<CommandLine> command_line = parse_command_line(argc, argv);
-    if (!command_line) {
-        std::cerr << "usage: velmora [-d]\n";
-        return 2;
+    const bool on_steam = VELMORA_ON_STEAM != 0;
+    CommandLineParse parsed = parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!parsed.line) return refuse(parsed.error);
+    const CommandLine& command_line = *parsed.line;
+    if (command_line.help) {
+        std::cout << usage_text();
+        return 0;
     }
+    if (command_line.version) {
+        std::cout << version_text(on_steam) << '\n';
+        return 0;
+    }
+    // The replay options (command_line.replay, command_line.check_replay) are handled by the replay
+    // player, which takes them from here; nothing else acts on them.
     try {
-        const bool on_steam = VELMORA_ON_STEAM != 0;
         // The run creates the data directory, and plays on without saving when it cannot.
         std::filesystem::path data_dir = home_dir() / settings::DATA_DIRNAME;
 
-        LogSetup logs(std::cout, command_line->debug);
+        LogSetup logs(std::cout, command_line.debug);
         SdlSystem sdl(logs.game());
-        SdlWindow window("velmora", logs.game());
+        // The desktop's size is known only now that SDL runs.
+        if (std::string problem = display_options_problem(command_line, SdlWindow::desktop_size()); !problem.empty())
+            return refuse(problem);
+        WindowOptions window_options;
+        window_options.window = command_line.window;
+        window_options.scale = command_line.scale.value_or(0);
+        SdlWindow window("velmora", window_options, logs.game());
         SystemClock clock;
         const std::uint64_t seed = random_seed();
         MixerSound sound(sound_dir(logs.game()), sdl.audio_open(), logs.game());

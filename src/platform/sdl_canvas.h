@@ -55,6 +55,8 @@ public:
 
     // Draws whatever is still gathered; the picture is then complete.
     void flush();
+    // The off-screen surface of the second constructor, drawn on; nullptr on a window's renderer.
+    SDL_Surface* own_surface() const { return own_surface_.get(); }
     // The colour of one pixel as drawn so far.
     Color read_pixel(int x, int y);
     // Every pixel as drawn so far, row after row from the top, three bytes (red, green, blue) each.

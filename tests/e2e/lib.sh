@@ -72,11 +72,27 @@ keys() {
     for k in "$@"; do key "$k"; done
 }
 
-# Saves the whole screen to FILE (relative names go to the artifacts directory).
+# What screenshot takes: the whole screen (root) or the window with the id SHOT_WINDOW, reduced
+# SHOT_SCALE times (nearest pixel) so that a picture the game enlarged is checked in the pixels it
+# drew.
+SHOT_WINDOW=root
+SHOT_SCALE=1
+
+# Saves the whole screen (or SHOT_WINDOW) to FILE (relative names go to the artifacts directory).
 screenshot() {
     local file="$1"
     [[ "$file" = /* ]] || file="$ARTIFACTS/$file"
-    import -display "$DISPLAY" -window root "$file" || fail "screenshot $file failed"
+    if [ "$SHOT_SCALE" = 1 ]; then
+        import -display "$DISPLAY" -window "$SHOT_WINDOW" "$file" || fail "screenshot $file failed"
+    else
+        # The picture as shown is kept beside it as FILE-shown.png (lightly compressed: a big screen
+        # is slow to save).
+        local shown="${file%.png}-shown.png" size
+        import -display "$DISPLAY" -window "$SHOT_WINDOW" -quality 10 "$shown" || fail "screenshot $shown failed"
+        size="$(identify -format '%w %h' "$shown")" || fail "cannot read $shown"
+        convert "$shown" -sample "$((${size% *} / SHOT_SCALE))x$((${size#* } / SHOT_SCALE))!" "$file" ||
+            fail "cannot reduce $shown"
+    fi
     LAST_SHOT="$file"
 }
 
@@ -234,8 +250,11 @@ tap() {
     sleep 0.3
 }
 
+# The seconds key_until looks for a tap's effect (a big screen is slow to take a screenshot of).
+KEY_LOOK=4
+
 # Taps KEY until the function CHECK succeeds on a screenshot, at most four taps, each followed by
-# up to 4 s of looking: a tap that falls between two slow frames is lost, and an action whose
+# up to KEY_LOOK (4) s of looking: a tap that falls between two slow frames is lost, and an action whose
 # effect is not yet drawn is not repeated before that time. CHECK must test the state the key
 # leads to, so that a toggle is not pressed again once it has acted. Taps after the first are held
 # a little longer.
@@ -244,7 +263,7 @@ key_until() {
     shift
     for try in 1 2 3 4; do
         if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
-        wait_until 4 "$@" && return 0
+        wait_until "$KEY_LOOK" "$@" && return 0
     done
     fail "key $k did not lead to: $*"
 }

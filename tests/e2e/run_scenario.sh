@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one end-to-end scenario against the real game binary:
 #   run_scenario.sh SCENARIO BINARY
-# Starts a private Xvfb at 1920x1080, gives the game a fresh temporary HOME and the dummy audio
+# Starts a private Xvfb at 1920x1080 (or at the size of a line "# e2e-screen: WIDTHxHEIGHT" in the
+# scenario, or of E2E_SCREEN), gives the game a fresh temporary HOME and the dummy audio
 # driver, sources lib.sh and then the scenario. Passes when the scenario returns without calling
 # fail. The artifacts of a failed run (screenshots, game output, the data directory) are kept in
 # ./e2e-artifacts/NAME of the directory the test runs in (the build tree under ctest); with
@@ -15,10 +16,14 @@ if [ $# -ne 2 ]; then
     echo "usage: run_scenario.sh SCENARIO BINARY" >&2
     exit 2
 fi
-# A run gets 170 s (E2E_LIMIT), less than ctest's limit, so that its own clean-up (the EXIT trap
-# below) stops the game and Xvfb instead of ctest killing the script and leaving them behind.
+# A run gets 170 s (E2E_LIMIT), or the longer time of a line "# e2e-limit: SECONDS" in the
+# scenario, less than ctest's limit, so that its own clean-up (the EXIT trap below) stops the game
+# and Xvfb instead of ctest killing the script and leaving them behind.
 if [ -z "${E2E_TIME_LIMITED:-}" ]; then
-    E2E_TIME_LIMITED=1 exec timeout --kill-after=10 "${E2E_LIMIT:-170}" bash "${BASH_SOURCE[0]}" "$@"
+    limit="${E2E_LIMIT:-170}"
+    own_limit="$(sed -n 's/^# e2e-limit: *\([0-9][0-9]*\) *$/\1/p' "$1" 2>/dev/null | head -n1)"
+    [ -n "$own_limit" ] && [ "$own_limit" -gt "$limit" ] && limit="$own_limit"
+    E2E_TIME_LIMITED=1 exec timeout --kill-after=10 "$limit" bash "${BASH_SOURCE[0]}" "$@"
 fi
 SCENARIO="$(realpath "$1")"
 VELMORA_BIN="$(realpath "$2")"
@@ -107,7 +112,9 @@ trap 'exit 1' INT TERM
 
 # Xvfb picks a free display number itself and writes it to fd 3; -noreset keeps it from resetting
 # when its last client leaves (a game connecting during a reset falls back to no window at all).
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >"$ARTIFACTS/xvfb.log" 2>&1 &
+SCREEN="${E2E_SCREEN:-$(sed -n 's/^# e2e-screen: *\([0-9]*x[0-9]*\) *$/\1/p' "$SCENARIO" | head -n1)}"
+SCREEN="${SCREEN:-1920x1080}"
+Xvfb -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$ARTIFACTS/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break
