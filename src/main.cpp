@@ -27,6 +27,7 @@
 #include "platform/sdl_system.h"
 #include "platform/sdl_window.h"
 #include "platform/system_clock.h"
+#include "replay/playback.h"
 #include "settings.h"
 
 namespace {
@@ -49,6 +50,12 @@ std::filesystem::path sound_dir(Logger& log) {
     log.warning("No data folder found (looked in " + looked_in + "): sounds are not played");
     return program_dir / "snd";
 }
+
+// For checking a replay: nothing is heard.
+class SilentSound : public SoundPlayer {
+public:
+    void play(const std::string&) override {}
+};
 
 std::uint64_t random_seed() {
     std::random_device device;
@@ -77,9 +84,20 @@ int main(int argc, char** argv) {
         std::cout << version_text(on_steam) << '\n';
         return 0;
     }
-    // The replay options (command_line.replay, command_line.check_replay) are handled by the replay
-    // player, which takes them from here; nothing else acts on them.
     try {
+        if (command_line.check_replay) {
+            // No window, no sound, no files of the player's: the recorded battle as fast as it goes.
+            LogSetup logs(std::cout, command_line.debug);
+            SystemClock clock;
+            SilentSound silent;
+            return check_replay(*command_line.check_replay, {clock, silent, logs.game(), logs.scene()}, std::cout,
+                                std::cerr);
+        }
+        std::optional<replay::Replay> replay;
+        if (command_line.replay) {
+            replay = load_replay(*command_line.replay, std::cerr);
+            if (!replay) return 1;
+        }
         // The run creates the data directory, and plays on without saving when it cannot.
         std::filesystem::path data_dir = home_dir() / settings::DATA_DIRNAME;
 
@@ -91,10 +109,19 @@ int main(int argc, char** argv) {
         WindowOptions window_options;
         window_options.window = command_line.window;
         window_options.scale = command_line.scale.value_or(0);
+        // A replay is drawn at the size it was recorded at, fitted into the screen.
+        if (replay)
+            window_options.drawing_size = WindowSize{replay->header.display_width, replay->header.display_height};
         SdlWindow window("velmora", window_options, logs.game());
         SystemClock clock;
-        const std::uint64_t seed = random_seed();
         MixerSound sound(sound_dir(logs.game()), sdl.audio_open(), logs.game());
+        if (replay) {
+            // The log goes on as usual; nothing else of the player's is read or written.
+            if (prepare_data_dir(data_dir).writable) logs.configure(data_dir, std::chrono::system_clock::now());
+            return play_replay(*command_line.replay, *replay, window, {clock, sound, logs.game(), logs.scene()},
+                               on_steam);
+        }
+        const std::uint64_t seed = random_seed();
         SdlBrowser browser(logs.game());
         std::unique_ptr<CurlHttp> http = on_steam ? nullptr : std::make_unique<CurlHttp>();
 

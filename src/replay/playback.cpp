@@ -60,11 +60,6 @@ void write_files(const fs::path& folder, const replay::Header& header) {
     }
 }
 
-class SilentSound : public SoundPlayer {
-public:
-    void play(const std::string&) override {}
-};
-
 const char* outcome_text(replay::Outcome outcome) {
     switch (outcome) {
         case replay::Outcome::won:
@@ -141,10 +136,9 @@ std::optional<replay::Replay> load_replay(const fs::path& file, std::ostream& er
 int check_replay(const fs::path& file, ReplayedBattle::Services services, std::ostream& out, std::ostream& err) {
     std::optional<replay::Replay> replay = load_replay(file, err);
     if (!replay) return 1;
-    SilentSound silent;
     HeadlessWindow window({replay->header.display_width, replay->header.display_height});
     double started = services.clock.now();
-    ReplayedBattle battle(*replay, window, {services.clock, silent, services.game_log, services.scene_log});
+    ReplayedBattle battle(*replay, window, services);
     while (battle.step(false)) {
     }
     double seconds = services.clock.now() - started;

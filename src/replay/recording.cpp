@@ -43,7 +43,8 @@ replay::Header battle_header(const Game& game, std::uint64_t seed, bool on_steam
     return header;
 }
 
-std::unique_ptr<replay::Writer> start_replay_file(const fs::path& data_dir, std::chrono::system_clock::time_point utc_start,
+std::unique_ptr<replay::Writer> start_replay_file(const fs::path& data_dir,
+                                                  std::chrono::system_clock::time_point utc_start,
                                                   const replay::Header& header, fs::path& file, std::string& error) {
     fs::path folder = replays_folder(data_dir);
     std::error_code ec;

@@ -207,8 +207,9 @@ TEST_F(Submenus, ClassWithoutSpawnKeyIsListedButNeverFires) {
 TEST_F(Submenus, HelpAndQuit) {
     press(keys::letter('H'));
     redraw();
-    EXPECT_EQ(rects_at({30, 30, 300, 80}).size(), 1u);
-    for (const char* line : {"Arrows  : move drone", "SPACE   : stop drone", "W,A,S,D : move map"})
+    EXPECT_EQ(rects_at({30, 30, 300, 96}).size(), 1u);
+    for (const char* line :
+         {"Arrows  : move drone", "SPACE   : stop drone", "W,A,S,D : move map", "PAUSE,F9: pause battle"})
         EXPECT_TRUE(canvas().has_text(line)) << line;
     press(keys::Escape);
 
