@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -329,6 +330,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
     write_text_file(dir.path() / "text.replay", "{\"this\": \"is json\"}\n");
     write_text_file(dir.path() / "other.replay", other_version);
     std::filesystem::create_directory(dir.path() / "folder.replay");
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.replay").c_str(), 0600), 0);
     const struct {
         std::string file;
         std::string error;
@@ -338,6 +340,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
         {"text.replay", "not a velmora replay"},
         {"other.replay", "replay format version 2; this velmora reads version 1"},
         {"folder.replay", "a folder, not a file"},
+        {"pipe.replay", "not a regular file"},
     };
     for (const auto& c : cases) {
         const ReadResult result = read_file(dir.path() / c.file, RULES);
