@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "replay/replay_codec.h"
@@ -121,9 +122,13 @@ private:
             return corrupted();
         // The frames are checked before any of them is kept: a chunk counts whole or not at all.
         std::uint64_t wall_bits = wall_bits_;
-        std::vector<Frame> frames(static_cast<std::size_t>(count));
-        for (Frame& frame : frames)
+        std::vector<Frame> frames;
+        frames.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), codec::FRAMES_PER_CHUNK));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            Frame frame;
             if (!codec::decode_frame(in, wall_bits, frame)) return corrupted();
+            frames.push_back(std::move(frame));
+        }
         if (!in.at_end()) return corrupted();
         wall_bits_ = wall_bits;
         for (Frame& frame : frames) replay.frames.push_back(std::move(frame));
@@ -195,7 +200,8 @@ ReadResult read_bytes(std::string_view bytes, int rules_version) {
 }
 
 ReadResult read_file(const std::filesystem::path& path, int rules_version) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a named pipe is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failure(errno == ENOENT ? "no such file" : std::strerror(errno));
     struct stat info {};
     std::string bytes;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -239,33 +240,49 @@ TEST(ReplayFile, AFileCutAtAnyByteReadsEveryWholeChunkBeforeTheCut) {
     EXPECT_TRUE(header_read);
 }
 
-// Every byte changed in three ways: the reader refuses the file or gives back exactly what was
-// written (a change in bits the stream ignores); it never crashes and never gives other frames.
+// Every byte changed in three ways, in a finished replay and in one a kill left without its ending.
+// The reader refuses the file or gives back what was written: all of it when the stream was finished
+// (its checksum covers everything), at least a prefix of the frames when it was not (a changed byte
+// may make the last chunk look cut off); it never crashes and never gives other frames or values.
 TEST(ReplayFile, AChangedByteIsRefusedOrChangesNothing) {
     TempDir dir;
     const Header header = varied_header();
     const std::vector<Frame> frames = varied_frames(60);
-    const Ending ending{60, Outcome::quit, 77};
-    const std::string bytes = write_replay(dir.path() / "a.replay", header, frames, ending);
-    int refused = 0, unchanged = 0;
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        for (unsigned char flip : {0x01, 0x80, 0xff}) {
-            SCOPED_TRACE("byte " + std::to_string(at) + " xor " + std::to_string(flip));
-            std::string changed = bytes;
-            changed[at] = static_cast<char>(changed[at] ^ flip);
-            const ReadResult result = read_bytes(changed, RULES);
-            if (!result.replay) {
-                EXPECT_NE(result.error, "");
-                ++refused;
-                continue;
+    for (const std::optional<Ending> ending :
+         {std::optional<Ending>(Ending{60, Outcome::quit, 77}), std::optional<Ending>()}) {
+        SCOPED_TRACE(ending ? "finished" : "unfinished");
+        const auto path = dir.path() / (ending ? "finished.replay" : "unfinished.replay");
+        std::vector<std::uint64_t> offsets;
+        const std::string bytes = write_replay(path, header, frames, ending, &offsets);
+        // The frames in the file before the last chunk, which the writer's destructor or finish wrote.
+        const auto before_last = static_cast<std::size_t>(
+            std::lower_bound(offsets.begin(), offsets.end(), offsets.back()) - offsets.begin());
+        ASSERT_GT(before_last, 0u);
+        int refused = 0, unchanged = 0;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            for (unsigned char flip : {0x01, 0x80, 0xff}) {
+                SCOPED_TRACE("byte " + std::to_string(at) + " xor " + std::to_string(flip));
+                std::string changed = bytes;
+                changed[at] = static_cast<char>(changed[at] ^ flip);
+                const ReadResult result = read_bytes(changed, RULES);
+                if (!result.replay) {
+                    EXPECT_NE(result.error, "");
+                    ++refused;
+                    continue;
+                }
+                expect_same_header(result.replay->header, header);
+                if (ending) {
+                    EXPECT_EQ(result.replay->frames, frames);
+                } else {
+                    EXPECT_TRUE(is_prefix(result.replay->frames, frames));
+                    EXPECT_GE(result.replay->frames.size(), before_last) << "only the last chunk may look cut off";
+                }
+                EXPECT_EQ(result.replay->ending, ending);
+                ++unchanged;
             }
-            expect_same_header(result.replay->header, header);
-            EXPECT_EQ(result.replay->frames, frames);
-            EXPECT_EQ(result.replay->ending, ending);
-            ++unchanged;
         }
+        EXPECT_GT(refused, 10 * unchanged);
     }
-    EXPECT_GT(refused, unchanged);
 }
 
 TEST(ReplayFile, DamageAfterTheHeaderNamesTheLastWholeFrame) {
@@ -329,6 +346,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
     write_text_file(dir.path() / "text.replay", "{\"this\": \"is json\"}\n");
     write_text_file(dir.path() / "other.replay", other_version);
     std::filesystem::create_directory(dir.path() / "folder.replay");
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.replay").c_str(), 0600), 0);
     const struct {
         std::string file;
         std::string error;
@@ -338,6 +356,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
         {"text.replay", "not a velmora replay"},
         {"other.replay", "replay format version 2; this velmora reads version 1"},
         {"folder.replay", "a folder, not a file"},
+        {"pipe.replay", "not a regular file"},
     };
     for (const auto& c : cases) {
         const ReadResult result = read_file(dir.path() / c.file, RULES);
