@@ -23,8 +23,10 @@
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "replay/recording_input.h"
+#include "replay/state_hash.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "support/crowded_battle.h"
 #include "support/fakes.h"
 
 namespace fs = std::filesystem;
@@ -185,5 +187,18 @@ void BM_ReplayHourChecked(benchmark::State& state) {
     state.counters["frames"] = double(h.frames);
 }
 BENCHMARK(BM_ReplayHourChecked)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+namespace {
+
+// The state hash of the frame benchmark's crowded battles (300 alive among 300, 8,000 and 32,000
+// drones): the recorder takes one every 25 frames, so a frame's share is a 25th of it.
+void BM_StateHash(benchmark::State& state) {
+    CrowdedBattle battle(static_cast<int>(state.range(0)), 300);
+    std::uint64_t hash = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(hash ^= battle_state_hash(battle.world.game));
+}
+BENCHMARK(BM_StateHash)->Arg(300)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
