@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of velmora: a Release build of the game in build/package (or the
 # folder given) for /usr/games, `cpack -G DEB` there, then the checks a Debian game must pass: lintian without
-# errors, desktop-file-validate on the menu entry and appstreamcli on the AppStream metadata.
+# errors and warnings, desktop-file-validate on the menu entry and appstreamcli on the AppStream metadata.
 # Prints the path of velmora_<version>_amd64.deb on its last line.
 #   scripts/package.sh [BUILD_DIR]
 # Installs what it needs with apt-get when it is missing (as root, or through sudo).
@@ -14,9 +14,12 @@ build="$(realpath -m "${1:-$root/build/package}")"
 bash "$root/scripts/setup.sh" dpkg-dev file lintian desktop-file-utils appstream
 
 # A Debian game's program lives in /usr/games; its data stays in /usr/share/velmora, which is
-# ../share/velmora from there as from /usr/bin.
+# ../share/velmora from there as from /usr/bin. The font is Debian's own (fonts-dejavu-core, which
+# the package depends on), not a copy of it.
+system_font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF \
-    -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_SANITIZE=OFF -DCMAKE_INSTALL_BINDIR=games
+    -DVELMORA_BUILD_BENCHMARKS=OFF -DVELMORA_SANITIZE=OFF -DCMAKE_INSTALL_BINDIR=games \
+    -DVELMORA_SYSTEM_FONT="$system_font"
 cmake --build "$build" -j2 --target velmora
 rm -f "$build"/velmora_*.deb
 (cd "$build" && cpack -G DEB)
@@ -35,9 +38,17 @@ head -n1 "$root/data/changelog" | grep -qF "velmora ($version)" ||
 grep -qF "\"velmora $version\"" "$root/data/velmora.6" ||
     { echo "package: data/velmora.6 does not name version $version" >&2; exit 1; }
 
+# The font comes from the font package, and the package carries none of its own.
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qx ' *fonts-dejavu-core' ||
+    { echo "package: $deb does not depend on fonts-dejavu-core" >&2; exit 1; }
+if dpkg-deb -c "$deb" | grep -E '\.(ttf|otf)$' >&2; then
+    echo "package: $deb carries a font file of its own" >&2
+    exit 1
+fi
+
 desktop-file-validate "$root/data/velmora.desktop"
 appstreamcli validate --no-net "$root/data/velmora.metainfo.xml"
-# Errors fail; warnings and the rest are shown.
-lintian --fail-on error --display-info "$deb"
+# Errors and warnings fail; the rest is shown.
+lintian --fail-on error,warning --display-info "$deb"
 echo "package: $deb passes lintian, desktop-file-validate and appstreamcli"
 echo "$deb"

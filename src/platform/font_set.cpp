@@ -99,6 +99,9 @@ std::filesystem::path find_system_monospace_font() {
 
 std::vector<std::filesystem::path> default_font_candidates() {
     std::vector<std::filesystem::path> candidates{find_system_monospace_font()};
+#ifdef VELMORA_SYSTEM_FONT
+    candidates.emplace_back(VELMORA_SYSTEM_FONT);
+#endif
     if (auto data = find_data_dir(executable_dir())) candidates.push_back(*data / "fonts" / "DejaVuSansMono.ttf");
     return candidates;
 }

@@ -29,7 +29,8 @@ private:
 };
 
 // Where to look for the menu font, in order: the system's monospace family (fontconfig), then the
-// copy shipped in the game's data folder.
+// system's copy of DejaVu Sans Mono in a build for a system that has one (VELMORA_SYSTEM_FONT, the
+// Debian package), then the copy shipped in the game's data folder.
 std::vector<std::filesystem::path> default_font_candidates();
 
 // The file fontconfig picks for the "monospace" family, else an empty path.

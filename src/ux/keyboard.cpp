@@ -1,5 +1,7 @@
 #include "ux/keyboard.h"
 
+#include "ux/upper_case.h"
+
 Keyboard::Keyboard(const Clock& clock, const KeyState& keys) : last_event(clock.now()), clock_(clock), keys_(keys) {}
 
 bool Keyboard::pressed(Key key) {
@@ -41,7 +43,5 @@ std::string keyname(Key key, const KeyNames& names) {
     }
     std::string name = names.name(key);
     if (name.empty()) return "?";
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return name;
+    return upper_case(name);
 }

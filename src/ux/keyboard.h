@@ -24,5 +24,6 @@ private:
 };
 
 // The short label drawn on a key cap: "ESC", "RET", "↑" and the rest of a small table, else the
-// platform's name of the key in upper case ("A", "F10", "HOME"); "?" for a key it cannot name.
+// platform's name of the key in upper case, also beyond ASCII ("A", "F10", "HOME", "É", "Ж"); "?"
+// for a key it cannot name.
 std::string keyname(Key key, const KeyNames& names);

@@ -8,16 +8,17 @@
 namespace {
 
 TEST(SdlKeyNames, KeyCapsReadSdlsNamesInCapitals) {
+    // Keys beyond ASCII (a hand-edited class file may bind 233) are named by their character.
     SdlKeyNames names;
     EXPECT_EQ(names.name(SDLK_HOME), "Home");
     struct Case {
         Key key;
         const char* label;
     } cases[] = {
-        {SDLK_HOME, "HOME"},  {SDLK_END, "END"},    {SDLK_INSERT, "INSERT"}, {SDLK_KP_5, "KEYPAD 5"},
-        {SDLK_a, "A"},        {SDLK_z, "Z"},        {SDLK_7, "7"},           {SDLK_SEMICOLON, ";"},
-        {SDLK_F1, "F1"},      {SDLK_F10, "F10"},    {SDLK_F12, "F12"},       {SDLK_TAB, "TAB"},
-        {SDLK_ESCAPE, "ESC"}, {SDLK_DELETE, "DEL"}, {SDLK_UP, "\u2191"},     {SDLK_LALT, "L Alt"},
+        {SDLK_HOME, "HOME"},  {SDLK_END, "END"}, {SDLK_INSERT, "INSERT"}, {SDLK_KP_5, "KEYPAD 5"}, {SDLK_a, "A"},
+        {SDLK_z, "Z"},        {SDLK_7, "7"},     {SDLK_SEMICOLON, ";"},   {SDLK_F1, "F1"},         {SDLK_F10, "F10"},
+        {SDLK_F12, "F12"},    {SDLK_TAB, "TAB"}, {SDLK_ESCAPE, "ESC"},    {SDLK_DELETE, "DEL"},    {SDLK_UP, "\u2191"},
+        {SDLK_LALT, "L Alt"}, {0xE9, "\u00c9"},  {0x436, "\u0416"},       {0x3C9, "\u03a9"},       {0xDF, "\u00df"},
     };
     for (const auto& c : cases) EXPECT_EQ(keyname(c.key, names), c.label) << SDL_GetKeyName(c.key);
 }

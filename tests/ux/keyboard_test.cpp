@@ -48,6 +48,17 @@ TEST(Keyname, LabelsOfKeyCaps) {
     names.named[keys::Delete] = "Delete";
     names.named[home] = "Home";
     names.named[keypad_5] = "Keypad 5";
+    // Beyond ASCII the platform names a key by its character, as a hand-edited class file may bind
+    // it; a name that is not UTF-8 is shown as it is.
+    constexpr Key e_acute = 0xE9, sharp_s = 0xDF, y_diaeresis = 0xFF, zhe = 0x436, lambda = 0x3BB, final_sigma = 0x3C2,
+                  latin1_name = 0x4000FF01;
+    names.named[e_acute] = "\u00e9";
+    names.named[sharp_s] = "\u00df";
+    names.named[y_diaeresis] = "\u00ff";
+    names.named[zhe] = "\u0436";
+    names.named[lambda] = "\u03bb";
+    names.named[final_sigma] = "\u03c2";
+    names.named[latin1_name] = "caf\xe9 \xc3";
     struct Case {
         Key key;
         const char* label;
@@ -73,6 +84,13 @@ TEST(Keyname, LabelsOfKeyCaps) {
         {home, "HOME"},
         {keypad_5, "KEYPAD 5"},
         {Key(';'), ";"},
+        {e_acute, "\u00c9"},
+        {sharp_s, "\u00df"},
+        {y_diaeresis, "\u0178"},
+        {zhe, "\u0416"},
+        {lambda, "\u039b"},
+        {final_sigma, "\u03a3"},
+        {latin1_name, "CAF\xe9 \xc3"},
         {unnamed, "?"},
     };
     for (auto c : cases) EXPECT_EQ(keyname(c.key, names), c.label) << c.key;

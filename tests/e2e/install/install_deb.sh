@@ -51,10 +51,14 @@ dpkg -i "$deb" || { echo "FAIL: dpkg -i $deb" >&2; exit 1; }
 installed=1
 program="$(dpkg -L velmora | grep -E '^/usr/(games|bin)/velmora$' | head -n1)"
 [ -n "$program" ] || { echo "FAIL: the package installs no program velmora" >&2; exit 1; }
-check_layout /usr "$(basename "$(dirname "$program")")" || exit 1
+# The package uses Debian's DejaVu Sans Mono and carries no copy of it.
+system_font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+check_layout /usr "$(basename "$(dirname "$program")")" "$system_font" || exit 1
 [ "$(dpkg-query -W -f='${Section}' velmora)" = games ] || { echo "FAIL: section is not games" >&2; exit 1; }
+dpkg-query -W -f='${Depends}' velmora | tr ',' '\n' | grep -qx ' *fonts-dejavu-core' ||
+    { echo "FAIL: the package does not depend on fonts-dejavu-core" >&2; exit 1; }
 
-# With no system font, the game writes its texts in the font the package put in /usr/share/velmora.
+# With a fontconfig that knows no font, the game still finds the font package's file by its path.
 out="$(console_of_start "$program")"
 if grep -E "No data folder found|No usable monospace font|No font loaded" <<<"$out" >&2; then
     echo "FAIL: the packaged game does not find its font" >&2

@@ -1,11 +1,20 @@
 # Checks shared by install_prefix.sh and install_deb.sh, for an installed game.
 
 # Fails unless PREFIX holds every installed file of the game. The program is PREFIX/BINDIR/velmora.
+# With SYSTEM_FONT (a build for a system that has the font, as the Debian package) the game brings
+# no font of its own and that file must be there instead.
 check_layout() {
-    local prefix="$1" bindir="$2" f missing=0
+    local prefix="$1" bindir="$2" system_font="${3:-}" f missing=0 fonts=()
+    if [ -n "$system_font" ]; then
+        [ -f "$system_font" ] || { echo "FAIL: the system's font $system_font is missing" >&2; missing=1; }
+        [ ! -e "$prefix/share/velmora/fonts" ] ||
+            { echo "FAIL: $prefix/share/velmora/fonts is installed beside $system_font" >&2; missing=1; }
+    else
+        fonts=(share/velmora/fonts/DejaVuSansMono.ttf share/velmora/fonts/LICENSE-DejaVu.txt)
+    fi
     for f in "$bindir/velmora" \
         share/velmora/snd/spawned_own.flac share/velmora/snd/spawned_enemy.wav share/velmora/snd/detonation.wav \
-        share/velmora/fonts/DejaVuSansMono.ttf share/velmora/fonts/LICENSE-DejaVu.txt \
+        "${fonts[@]}" \
         share/applications/velmora.desktop share/icons/hicolor/scalable/apps/velmora.svg \
         share/icons/hicolor/256x256/apps/velmora.png share/man/man6/velmora.6.gz \
         share/metainfo/velmora.metainfo.xml share/doc/velmora/copyright share/doc/velmora/changelog.gz; do
@@ -35,8 +44,8 @@ check_layout() {
 }
 
 # Starts PROGRAM off-screen (SDL's dummy drivers) with a fresh HOME and a fontconfig that knows no
-# font at all, so only the font of the game's data folder can serve; stops it with SIGTERM after
-# its start-up and prints its console output.
+# font at all, so only the font of the game's data folder (or the system's file a package build
+# names) can serve; stops it with SIGTERM after its start-up and prints its console output.
 console_of_start() {
     local program="$1" home
     home="$(mktemp -d "${TMPDIR:-/tmp}/velmora-home.XXXXXX")"
