@@ -1,6 +1,7 @@
 #include "platform/helper_thread.h"
 
 #include <chrono>
+#include <utility>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -16,9 +17,6 @@
 
 namespace {
 
-// How long the helper looks for work after a share before it sleeps: the shares of one frame come
-// well within this of each other.
-constexpr auto keep_looking = std::chrono::milliseconds(1);
 // How long the caller looks for the helper to be done with its last pieces before it sleeps between
 // looks, which lets a helper that shares its processor run.
 constexpr auto look_for_done = std::chrono::microseconds(200);
@@ -63,7 +61,16 @@ void keep_off(int cpu, const Processors& allowed) {
 
 }  // namespace
 
-HelperThread::HelperThread() : thread_([this] { serve(); }) {}
+HelperThread::HelperThread(HelperOptions options) : options_(options), thread_([this] { serve(); }) {}
+
+bool HelperThread::worth_it() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) >= 2;
+#endif
+    return std::thread::hardware_concurrency() >= 2;
+}
 
 HelperThread::~HelperThread() {
     {
@@ -83,6 +90,10 @@ void HelperThread::share(int pieces, const std::function<void(int)>& work) {
     next_.store(0, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
+        failure_ = nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
         open_.store(true);  // publishes the share
     }
     wake_.notify_one();
@@ -94,12 +105,25 @@ void HelperThread::share(int pieces, const std::function<void(int)>& work) {
     auto helper_out = [this] { return !helper_in_.load(); };
     if (!look_until(helper_out, look_for_done))
         while (!helper_out()) std::this_thread::sleep_for(between_looks);
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(mutex_);
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 bool HelperThread::take_and_do() {
     const int piece = next_.fetch_add(1, std::memory_order_relaxed);
     if (piece >= pieces_) return false;
-    (*work_)(piece);
+    try {
+        (*work_)(piece);
+    } catch (...) {
+        next_.store(pieces_);  // no piece starts after this one, on either thread
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        return false;
+    }
     return true;
 }
 
@@ -118,19 +142,21 @@ void HelperThread::serve() {
 #if defined(__linux__)
     const Processors allowed = Processors::of_this_thread();
 #endif
+    auto open = [this] { return open_.load(std::memory_order_acquire); };
     for (;;) {
-        auto open = [this] { return open_.load(std::memory_order_acquire); };
-        if (!look_until(open, keep_looking)) {
+        bool expected = false;
+        if (!look_until(open, options_.look_for_work)) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return open() || stopping_ || expected_; });
-            expected_ = false;
+            expected = std::exchange(expected_, false);
             if (stopping_) return;
         }
         // Before it looks further or takes pieces, and out of the lock.
 #if defined(__linux__)
-        keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
+        if (options_.keep_off_caller) keep_off(caller_cpu_.load(std::memory_order_relaxed), allowed);
 #endif
-        if (!open()) continue;  // woken ahead of the work: look for it
+        // Woken ahead of the work: it looks for it a while, then sleeps again.
+        if (!open() && !(expected && look_until(open, options_.look_when_expected))) continue;
         helper_in_.store(true);
         if (open_.load()) {
             while (take_and_do()) {
@@ -139,6 +165,6 @@ void HelperThread::serve() {
         helper_in_.store(false);
         // The share stays open until the caller has seen its last piece done: wait for it to close
         // rather than enter it again.
-        look_until([this] { return !open_.load(std::memory_order_acquire); }, keep_looking);
+        look_until([this] { return !open_.load(std::memory_order_acquire); }, std::chrono::milliseconds(1));
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/sdl_image.h"
 
@@ -48,6 +49,8 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
 }
 
 void SdlCanvas::start() {
+    // The cache tells before any image leaves it: a waiting text may still need that image.
+    text_cache_.before_dropping([this] { blend_waiting_texts(); });
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
     blends_like_sdl_ = TextImage::blends_like_sdl();
@@ -77,9 +80,26 @@ void SdlCanvas::fill(Color color) {
 }
 
 HelperThread* SdlCanvas::helper() {
-    if (!share_work_) return nullptr;
-    if (!helper_) helper_ = std::make_unique<HelperThread>();
+    if (!tricks_.share_work) return nullptr;
+    if (!helper_) {
+        try {
+            helper_ = std::make_unique<HelperThread>(tricks_.helper);
+        } catch (const std::system_error& e) {
+            tricks_.share_work = false;
+            if (!warned_no_helper_) {
+                warned_no_helper_ = true;
+                log_.warning(std::string("Cannot start a drawing thread, drawing alone: ") + e.what());
+            }
+            return nullptr;
+        }
+    }
     return helper_.get();
+}
+
+void SdlCanvas::set_tricks(const CanvasTricks& tricks) {
+    flush();
+    helper_.reset();
+    tricks_ = tricks;
 }
 
 void SdlCanvas::flush() {
@@ -164,8 +184,6 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
         cost += std::size_t(surface->pitch) * std::size_t(surface->h);
         entry.surface = std::move(surface);
     }
-    // Making room drops the images drawn longest ago, perhaps one a waiting text still needs.
-    if (text_cache_.would_drop(cost)) blend_waiting_texts();
     return &text_cache_.insert(key_, std::move(entry), cost);
 }
 
@@ -174,7 +192,8 @@ void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
         waiting_.push_back({&*text.runs, x, y, text.w, text.h});
         // A run of texts long enough to share is under way: the helper is woken now, as waking it
         // takes a while.
-        if (waiting_.size() == min_shared_texts / 4 && share_work_) helper()->expect_work();
+        if (waiting_.size() == min_shared_texts / 4 && tricks_.wake_ahead)
+            if (HelperThread* h = helper()) h->expect_work();
         return;
     }
     blend_waiting_texts();
@@ -208,6 +227,8 @@ void SdlCanvas::blend_waiting_rows(TextImage::Rows rows) const {
     const auto end = waiting_.end();
     auto next = [&](auto from) { return std::find_if(from, end, on_band); };
     auto later = next(waiting_.begin());
+    const auto how = tricks_.avx2 ? TextImage::Blend::fastest : TextImage::Blend::portable;
+    if (!tricks_.prefetch_texts) later = end;
     for (std::size_t i = 0; i < ahead && later != end; ++i, later = next(later + 1))
         later->image->prefetch_onto(target_, later->x, later->y, rows);
     for (auto text = next(waiting_.begin()); text != end; text = next(text + 1)) {
@@ -215,7 +236,7 @@ void SdlCanvas::blend_waiting_rows(TextImage::Rows rows) const {
             later->image->prefetch_onto(target_, later->x, later->y, rows);
             later = next(later + 1);
         }
-        text->image->blend_onto(target_, text->x, text->y, TextImage::Blend::fastest, rows);
+        text->image->blend_onto(target_, text->x, text->y, how, rows);
     }
 }
 

@@ -25,6 +25,21 @@ struct DrawCounts {
     long images = 0;          // images copied
 };
 
+// The canvas's speed tricks, each of which the benchmarks switch off to measure what it brings; the
+// picture is the same with any of them.
+struct CanvasTricks {
+    // Long runs of texts and large fills are shared with a helper thread (only where this process
+    // may run on two processors).
+    bool share_work = HelperThread::worth_it();
+    HelperOptions helper;
+    // The helper is woken when a run of texts begins, ahead of the share at its end.
+    bool wake_ahead = true;
+    // Texts are blended eight pixels at a time where the processor has AVX2, else four (SSE2).
+    bool avx2 = true;
+    // The rows under a text and its image are asked of memory a few texts ahead of its blend.
+    bool prefetch_texts = true;
+};
+
 // The display's canvas on an SDL renderer: the window's, or an off-screen surface of its own
 // (pixel for pixel the same as the window's software renderer, and it needs no display).
 //
@@ -63,10 +78,7 @@ public:
     std::size_t cached_texts() const { return text_cache_.size(); }
     // The bytes of pixels the cached text images hold.
     std::size_t cached_text_bytes() const { return text_cache_.cost(); }
-    void set_text_cache_budget(std::size_t bytes) {
-        blend_waiting_texts();  // a waiting text's image may leave the cache
-        text_cache_.set_budget(bytes);
-    }
+    void set_text_cache_budget(std::size_t bytes) { text_cache_.set_budget(bytes); }
     // The text images kept: room for every label of a crowded map (8,000 wrecks and drones take
     // about 30 MB) before the least recently drawn ones make way.
     static constexpr std::size_t text_cache_budget = std::size_t(64) << 20;
@@ -81,9 +93,13 @@ public:
     // Whether long runs of texts and large fills are shared with a helper thread (on a machine that
     // runs two threads at once, from the start); the picture is the same either way.
     void share_work(bool on) {
-        blend_waiting_texts();
-        share_work_ = on;
+        CanvasTricks t = tricks_;
+        t.share_work = on;
+        set_tricks(t);
     }
+    // Switches tricks on and off; a helper already started is let go.
+    void set_tricks(const CanvasTricks& tricks);
+    const CanvasTricks& tricks() const { return tricks_; }
 
     const DrawCounts& counts() const { return counts_; }
     void reset_counts() { counts_ = {}; }
@@ -120,7 +136,8 @@ private:
     // Cuts the target's rows into `count` bands (in `bands_`) that hold about as many of the waiting
     // texts' pixels each.
     void split_in_bands(int count);
-    // The thread to share work with, made when first asked for; nullptr when work is not shared.
+    // The thread to share work with, made when first asked for; nullptr when work is not shared,
+    // also when the thread cannot be started (then drawing goes on alone, with one warning).
     HelperThread* helper();
 
     SdlSurfacePtr own_surface_;
@@ -155,7 +172,8 @@ private:
         int w, h;  // the image's, kept here so that a band passes the texts off it by without reading them
     };
     std::vector<WaitingText> waiting_;
-    bool share_work_ = HelperThread::worth_it();
+    CanvasTricks tricks_;
+    bool warned_no_helper_ = false;
     // A long run of texts is blended in up to this many bands of rows, shared with the helper.
     static constexpr std::size_t max_text_bands = 8;
     std::vector<TextImage::Rows> bands_;

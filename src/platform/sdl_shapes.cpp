@@ -123,14 +123,22 @@ void fill(SDL_Renderer* renderer, Color c, SDL_Surface* target, HelperThread* he
 
 namespace {
 
-// The parts of the rectangles on the surface's rows [top, bottom), filled with the pixel value.
+// The parts of the rectangles on the surface's rows [top, bottom), filled with the pixel value; what
+// lies off the surface is left out (the rectangles were made for the renderer's output, which need
+// not be the surface's size).
 void fill_rect_rows(SDL_Surface* target, Uint32 pixel, const SDL_Rect* rects, int count, int top, int bottom) {
     auto* base = static_cast<Uint8*>(target->pixels);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, target->h);
     for (int i = 0; i < count; ++i) {
         const SDL_Rect& r = rects[i];
-        for (int y = std::max(r.y, top); y < std::min(r.y + r.h, bottom); ++y)
-            std::fill_n(reinterpret_cast<Uint32*>(base + std::size_t(y) * std::size_t(target->pitch)) + r.x,
-                        std::size_t(r.w), pixel);
+        // In long arithmetic: a rectangle far off must not wrap around into view.
+        const long x0 = std::max(long(r.x), 0L), x1 = std::min(long(r.x) + r.w, long(target->w));
+        if (x0 >= x1) continue;
+        const long y1 = std::min(long(r.y) + r.h, long(bottom));
+        for (long y = std::max(long(r.y), long(top)); y < y1; ++y)
+            std::fill_n(reinterpret_cast<Uint32*>(base + std::size_t(y) * std::size_t(target->pitch)) + x0,
+                        std::size_t(x1 - x0), pixel);
     }
 }
 

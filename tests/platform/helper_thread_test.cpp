@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,70 @@ TEST(HelperThreadTest, LettingGoNeverWaitsForever) {
         used.share(3, [&done](int) { ++done; });
     }
     EXPECT_EQ(done, 3);
+}
+
+// A piece that throws ends the share on both threads: no piece starts after it, the piece under way
+// on the other thread is finished before `share` returns (it still uses the work, which lives on
+// the caller's stack), `share` throws what the piece threw, and the helper serves the next share and
+// is let go. One thread's piece waits for the other's to begin, so both are in the share.
+TEST(HelperThreadTest, APieceThatThrowsEndsTheShareOnBothThreads) {
+    enum Thrower { nobody, caller, helper_thread };
+    for (Thrower thrower : {nobody, caller, helper_thread}) {
+        SCOPED_TRACE(thrower == nobody   ? "nobody throws"
+                     : thrower == caller ? "the caller's piece throws"
+                                         : "the helper's piece throws");
+        constexpr int pieces = 64;
+        std::atomic<int> started{0}, finished{0}, started_after_throw{0};
+        std::atomic<bool> helper_began{false}, thrown{false};
+        {
+            HelperThread helper;
+            const std::thread::id caller_id = std::this_thread::get_id();
+            auto wait_for = [](const std::atomic<bool>& flag) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!flag && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            };
+            auto work = [&](int) {
+                if (thrown) ++started_after_throw;
+                ++started;
+                const bool on_caller = std::this_thread::get_id() == caller_id;
+                if (on_caller) {
+                    wait_for(helper_began);  // the helper is in the share
+                } else {
+                    helper_began = true;
+                }
+                if (thrower != nobody && on_caller == (thrower == caller)) {
+                    thrown = true;
+                    throw std::runtime_error("piece failed");
+                }
+                if (thrower != nobody) {
+                    wait_for(thrown);  // under way while the other thread throws
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ++finished;
+            };
+            std::string what;
+            try {
+                helper.share(pieces, work);
+            } catch (const std::runtime_error& e) {
+                what = e.what();
+            }
+            if (thrower == nobody) {
+                EXPECT_EQ(what, "");
+                EXPECT_EQ(finished, pieces);
+            } else {
+                EXPECT_EQ(what, "piece failed");
+                EXPECT_EQ(started_after_throw, 0);
+                EXPECT_EQ(finished, started - 1);  // all but the one that threw, before share returned
+                EXPECT_LT(started, pieces);
+            }
+            EXPECT_TRUE(helper_began);
+            // The helper goes on serving.
+            std::atomic<int> next_share{0};
+            helper.share(5, [&](int) { ++next_share; });
+            EXPECT_EQ(next_share, 5);
+        }  // and the destructor returns
+    }
 }
 
 }  // namespace

@@ -217,6 +217,43 @@ TEST_F(CanvasTest, LargeFillsSharedWithTheHelperGiveThePictureDrawnAlone) {
     EXPECT_EQ(shared[(std::size_t(300) * 800 + 400) * 3], 15);
 }
 
+// A fill is cut to the surface it writes, whatever the rectangles it was given: the surface here is
+// the top-left 8x6 of a larger buffer, whose other pixels must stay as they were, with the helper
+// and without.
+TEST_F(CanvasTest, FillsAreCutToTheSurfaceTheyWrite) {
+    constexpr int W = 8, H = 6, BW = 16, BH = 12;
+    constexpr std::uint32_t untouched = 0x00123456;
+    HelperThread helper;
+    for (HelperThread* with : {static_cast<HelperThread*>(nullptr), &helper}) {
+        std::vector<std::uint32_t> buffer(std::size_t(BW) * BH, untouched);
+        SdlSurfacePtr surface(
+            SDL_CreateRGBSurfaceWithFormatFrom(buffer.data(), W, H, 32, BW * 4, SDL_PIXELFORMAT_RGB888));
+        ASSERT_TRUE(surface);
+        // Over every edge, wholly off, and a large one that the helper shares.
+        const SDL_Rect rects[] = {{-3, 1, 5, 1},
+                                  {6, 2, 10, 1},
+                                  {1, -2, 1, 4},
+                                  {3, 4, 1, 9},
+                                  {20, 3, 4, 1},
+                                  {2, 30, 1, 1},
+                                  {-1000, -1000, 3000, 3000}};
+        sdl_shapes::fill_rects_onto(surface.get(), Color{255, 0, 0, 255}, rects, 6, with);
+        auto at = [&](int x, int y) { return buffer[std::size_t(y) * BW + std::size_t(x)] & 0x00ffffffu; };
+        EXPECT_EQ(at(0, 1), 0xff0000u);
+        EXPECT_EQ(at(1, 1), 0xff0000u);
+        EXPECT_EQ(at(2, 1), untouched);
+        EXPECT_EQ(at(7, 2), 0xff0000u);
+        EXPECT_EQ(at(1, 0), 0xff0000u);
+        EXPECT_EQ(at(3, 5), 0xff0000u);
+        for (int y = 0; y < BH; ++y)
+            for (int x = 0; x < BW; ++x)
+                if (x >= W || y >= H) ASSERT_EQ(at(x, y), untouched) << x << "," << y;
+        sdl_shapes::fill_rects_onto(surface.get(), Color{0, 0, 255, 255}, rects + 6, 1, with);
+        for (int y = 0; y < BH; ++y)
+            for (int x = 0; x < BW; ++x) ASSERT_EQ(at(x, y), x < W && y < H ? 0x0000ffu : untouched) << x << "," << y;
+    }
+}
+
 // Opaque level, upright and diagonal lines are written straight onto the surface; in this SDL build
 // they must come out as SDL draws them, else the canvas would never take that way.
 TEST_F(CanvasTest, StraightLinesWrittenDirectlyMatchSdl) {
