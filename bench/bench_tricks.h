@@ -9,11 +9,10 @@
 
 // The speed tricks a benchmark run uses, read from the environment variable VELMORA_TRICKS: a
 // comma-separated list of name=value, each naming a trick switched on (1) or off (0), e.g.
-// VELMORA_TRICKS=helper=0 or VELMORA_TRICKS=look=0,wake_ahead=0. Unnamed tricks keep their
-// defaults, those of the game. Names: helper (the helper thread), keep_off (the helper moves off
-// the caller's processor), wake_ahead, look (the helper looks for work 1 ms after a share),
-// avx2 (else SSE2), prefetch_texts (the canvas's, ahead of each blend), prefetch_map (the map's
-// walks over the objects). Alternating runs with and without one of them measure what it brings.
+// VELMORA_TRICKS=prefetch_texts=0 or VELMORA_TRICKS=avx2=0,prefetch_map=0. Unnamed tricks keep their
+// defaults, those of the game. Names: avx2 (else SSE2), prefetch_texts (the canvas's, ahead of each
+// blend), prefetch_map (the map's walks over the objects). Alternating runs with and without one of
+// them (bench/alternate.py) measure what it brings.
 struct BenchTricks {
     CanvasTricks canvas;
     bool prefetch_map = true;
@@ -28,15 +27,7 @@ struct BenchTricks {
             const auto eq = item.find('=');
             const std::string name = item.substr(0, eq);
             const bool on = eq == std::string::npos || item.substr(eq + 1) != "0";
-            if (name == "helper")
-                t.canvas.share_work = on;
-            else if (name == "keep_off")
-                t.canvas.helper.keep_off_caller = on;
-            else if (name == "wake_ahead")
-                t.canvas.wake_ahead = on;
-            else if (name == "look")
-                t.canvas.helper.look_for_work = on ? HelperOptions().look_for_work : std::chrono::microseconds(0);
-            else if (name == "avx2")
+            if (name == "avx2")
                 t.canvas.avx2 = on;
             else if (name == "prefetch_texts")
                 t.canvas.prefetch_texts = on;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/font_set.h"
-#include "platform/helper_thread.h"
 #include "platform/lru_cache.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_shapes.h"
@@ -28,12 +27,6 @@ struct DrawCounts {
 // The canvas's speed tricks, each of which the benchmarks switch off to measure what it brings; the
 // picture is the same with any of them.
 struct CanvasTricks {
-    // Long runs of texts and large fills are shared with a helper thread (only where this process
-    // may run on two processors).
-    bool share_work = HelperThread::worth_it();
-    HelperOptions helper;
-    // The helper is woken when a run of texts begins, ahead of the share at its end.
-    bool wake_ahead = true;
     // Texts are blended eight pixels at a time where the processor has AVX2, else four (SSE2).
     bool avx2 = true;
     // The rows under a text and its image are asked of memory a few texts ahead of its blend.
@@ -47,8 +40,8 @@ struct CanvasTricks {
 // dropped before any work (a text is measured only when it starts left of or above the output);
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
 // (the vision discs) are gathered and filled as one, and texts wait until something else is drawn:
-// a long run of them (a crowded map's labels) is then blended band of rows by band, the bands shared
-// with a helper thread, as are the bands of a large fill. Call `flush` before presenting.
+// a long run of them (a crowded map's labels) is then blended in one pass. Call `flush` before
+// presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -87,17 +80,7 @@ public:
 
     // Opaque discs at least this large (in pixels) are gathered; smaller ones are drawn at once.
     static constexpr double min_gathered_radius = 64;
-    // Waiting texts are shared with the helper thread from this many on: handing over costs about
-    // as much as blending a few dozen labels.
-    static constexpr std::size_t min_shared_texts = 128;
-    // Whether long runs of texts and large fills are shared with a helper thread (on a machine that
-    // runs two threads at once, from the start); the picture is the same either way.
-    void share_work(bool on) {
-        CanvasTricks t = tricks_;
-        t.share_work = on;
-        set_tricks(t);
-    }
-    // Switches tricks on and off; a helper already started is let go.
+    // Switches tricks on and off.
     void set_tricks(const CanvasTricks& tricks);
     const CanvasTricks& tricks() const { return tricks_; }
 
@@ -131,14 +114,8 @@ private:
     void copy_surface(SDL_Surface* image, int x, int y);
     // Blends the texts waiting, in the order drawn.
     void blend_waiting_texts();
-    // Blends the waiting texts' pixels on the target's rows `rows`, in the order drawn.
-    void blend_waiting_rows(TextImage::Rows rows) const;
-    // Cuts the target's rows into `count` bands (in `bands_`) that hold about as many of the waiting
-    // texts' pixels each.
-    void split_in_bands(int count);
-    // The thread to share work with, made when first asked for; nullptr when work is not shared,
-    // also when the thread cannot be started (then drawing goes on alone, with one warning).
-    HelperThread* helper();
+    // The same with the target locked.
+    void blend_waiting_locked() const;
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -169,17 +146,9 @@ private:
     struct WaitingText {
         const TextImage* image;
         int x, y;
-        int w, h;  // the image's, kept here so that a band passes the texts off it by without reading them
     };
     std::vector<WaitingText> waiting_;
     CanvasTricks tricks_;
-    bool warned_no_helper_ = false;
-    // A long run of texts is blended in up to this many bands of rows, shared with the helper.
-    static constexpr std::size_t max_text_bands = 8;
-    std::vector<TextImage::Rows> bands_;
-    std::vector<long> row_weights_;  // working space of split_in_bands()
-    // Takes bands of long runs of texts and of large fills; made for the first fill.
-    std::unique_ptr<HelperThread> helper_;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};
     LruCache<Size> text_sizes_{max_measured_texts};
