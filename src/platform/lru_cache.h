@@ -72,8 +72,6 @@ public:
 
     std::size_t size() const { return map_.size(); }
     std::size_t cost() const { return cost_; }
-    // Whether inserting a value of this cost makes older values leave.
-    bool would_drop(std::size_t cost) const { return cost_ + cost > budget_; }
 
 private:
     struct Node {
