@@ -3,8 +3,8 @@
 #include <time.h>
 
 // The clocks the benchmarks read, in milliseconds. A frame is timed on the wall clock, as the player
-// waits for it: the canvas may share its work with a second thread meanwhile. Beside it the processor
-// time of every thread of the process tells the work done, which a shared machine disturbs less.
+// waits for it. Beside it the processor time of every thread of the process tells the work done,
+// which a shared machine disturbs less.
 inline double clock_ms(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);

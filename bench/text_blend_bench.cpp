@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_tricks.h"
 #include "platform/font_set.h"
 #include "platform/sdl_canvas.h"
 #include "platform/sdl_system.h"
@@ -55,6 +56,7 @@ void BM_CrowdedLabels(benchmark::State& state) {
     SdlCanvas canvas(
         W, H, FontSet::open_first({std::filesystem::path(VELMORA_SOURCE_DIR) / "data/fonts/DejaVuSansMono.ttf"}, log),
         log);
+    canvas.set_tricks(BenchTricks::from_environment().canvas);
     const std::vector<Label> labels = crowded_labels(int(state.range(0)), state.range(1) != 0);
     auto frame = [&] {
         canvas.fill(colors::black);

@@ -59,7 +59,12 @@ public:
         if (cost_ > budget_) shrink_to(budget_);
     }
 
+    // Calls `tell()` before any value leaves, while every value is still kept: a user that holds on
+    // to values for a while (pointers into the cache) lets go of them there.
+    void before_dropping(std::function<void()> tell) { before_dropping_ = std::move(tell); }
+
     void clear() {
+        if (!map_.empty() && before_dropping_) before_dropping_();
         map_.clear();
         slots_.clear();
         cost_ = 0;
@@ -67,8 +72,6 @@ public:
 
     std::size_t size() const { return map_.size(); }
     std::size_t cost() const { return cost_; }
-    // Whether inserting a value of this cost makes older values leave.
-    bool would_drop(std::size_t cost) const { return cost_ + cost > budget_; }
 
 private:
     struct Node {
@@ -83,6 +86,8 @@ private:
 
     // Drops the values used longest ago until the rest cost at most `target`.
     void shrink_to(std::size_t target) {
+        if (cost_ <= target) return;
+        if (before_dropping_) before_dropping_();
         std::vector<std::pair<std::uint64_t, typename Map::iterator>> by_age;
         by_age.reserve(map_.size());
         for (auto it = map_.begin(); it != map_.end(); ++it) by_age.push_back({it->second.used, it});
@@ -124,4 +129,5 @@ private:
     std::uint64_t clock_ = 0;
     Map map_;
     std::vector<Slot> slots_;
+    std::function<void()> before_dropping_;
 };

@@ -48,6 +48,8 @@ SdlCanvas::SdlCanvas(int w, int h, FontSet fonts, Logger& log) : fonts_(std::mov
 }
 
 void SdlCanvas::start() {
+    // The cache tells before any image leaves it: a waiting text may still need that image.
+    text_cache_.before_dropping([this] { blend_waiting_texts(); });
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     out_ = sdl_shapes::output_size(renderer_);
     blends_like_sdl_ = TextImage::blends_like_sdl();
@@ -73,18 +75,17 @@ void SdlCanvas::fill(Color color) {
     flush();
     out_ = sdl_shapes::output_size(renderer_);
     find_target();
-    sdl_shapes::fill(renderer_, color, fill_target_, helper());
+    sdl_shapes::fill(renderer_, color, fill_target_);
 }
 
-HelperThread* SdlCanvas::helper() {
-    if (!share_work_) return nullptr;
-    if (!helper_) helper_ = std::make_unique<HelperThread>();
-    return helper_.get();
+void SdlCanvas::set_tricks(const CanvasTricks& tricks) {
+    flush();
+    tricks_ = tricks;
 }
 
 void SdlCanvas::flush() {
     blend_waiting_texts();
-    discs_.draw(renderer_, fill_target_, helper());
+    discs_.draw(renderer_, fill_target_);
 }
 
 bool SdlCanvas::outside(double x0, double y0, double x1, double y1) {
@@ -164,17 +165,12 @@ const SdlCanvas::RenderedText* SdlCanvas::rendered(std::string_view text, Color 
         cost += std::size_t(surface->pitch) * std::size_t(surface->h);
         entry.surface = std::move(surface);
     }
-    // Making room drops the images drawn longest ago, perhaps one a waiting text still needs.
-    if (text_cache_.would_drop(cost)) blend_waiting_texts();
     return &text_cache_.insert(key_, std::move(entry), cost);
 }
 
 void SdlCanvas::copy_text(const RenderedText& text, int x, int y) {
     if (text.runs && direct_text_) {
-        waiting_.push_back({&*text.runs, x, y, text.w, text.h});
-        // A run of texts long enough to share is under way: the helper is woken now, as waking it
-        // takes a while.
-        if (waiting_.size() == min_shared_texts / 4 && share_work_) helper()->expect_work();
+        waiting_.push_back({&*text.runs, x, y});
         return;
     }
     blend_waiting_texts();
@@ -185,64 +181,28 @@ void SdlCanvas::blend_waiting_texts() {
     if (waiting_.empty()) return;
     SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before
     if (!SDL_MUSTLOCK(target_) || SDL_LockSurface(target_) == 0) {
-        HelperThread* shared = waiting_.size() >= min_shared_texts ? helper() : nullptr;
-        if (shared) {
-            // Each pixel lies in one band, and each band takes the texts in the order drawn.
-            // Many bands even out the two threads' shares; few keep short runs from paying more
-            // for the bands than they save.
-            split_in_bands(int(std::clamp<std::size_t>(waiting_.size() / (min_shared_texts / 2), 2, max_text_bands)));
-            shared->share(int(bands_.size()), [this](int band) { blend_waiting_rows(bands_[std::size_t(band)]); });
-        } else {
-            blend_waiting_rows({0, target_->h});
-        }
+        blend_waiting_locked();
         if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
     }
     waiting_.clear();
 }
 
-void SdlCanvas::blend_waiting_rows(TextImage::Rows rows) const {
+void SdlCanvas::blend_waiting_locked() const {
     // The rows under a text are asked of memory a few texts ahead of its blend, so that they come
-    // side by side instead of one after the other. Texts off the band are passed by unread.
+    // side by side instead of one after the other.
     constexpr std::size_t ahead = 8;
-    auto on_band = [rows](const WaitingText& text) { return text.y < rows.bottom && text.y + text.h > rows.top; };
-    const auto end = waiting_.end();
-    auto next = [&](auto from) { return std::find_if(from, end, on_band); };
-    auto later = next(waiting_.begin());
-    for (std::size_t i = 0; i < ahead && later != end; ++i, later = next(later + 1))
-        later->image->prefetch_onto(target_, later->x, later->y, rows);
-    for (auto text = next(waiting_.begin()); text != end; text = next(text + 1)) {
-        if (later != end) {
-            later->image->prefetch_onto(target_, later->x, later->y, rows);
-            later = next(later + 1);
+    const auto how = tricks_.avx2 ? TextImage::Blend::fastest : TextImage::Blend::portable;
+    const std::size_t n = waiting_.size(), prefetched = tricks_.prefetch_texts ? std::min(ahead, n) : 0;
+    for (std::size_t i = 0; i < prefetched; ++i)
+        waiting_[i].image->prefetch_onto(target_, waiting_[i].x, waiting_[i].y);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (prefetched && i + ahead < n) {
+            const WaitingText& later = waiting_[i + ahead];
+            later.image->prefetch_onto(target_, later.x, later.y);
         }
-        text->image->blend_onto(target_, text->x, text->y, TextImage::Blend::fastest, rows);
+        const WaitingText& text = waiting_[i];
+        text.image->blend_onto(target_, text.x, text.y, how);
     }
-}
-
-void SdlCanvas::split_in_bands(int count) {
-    // A text weighs its width on each of its rows.
-    const int h = target_->h;
-    row_weights_.assign(std::size_t(h) + 1, 0);
-    long total = 0;
-    for (const WaitingText& text : waiting_) {
-        const int top = std::clamp(text.y, 0, h), bottom = std::clamp(text.y + text.h, 0, h);
-        if (top >= bottom) continue;
-        row_weights_[std::size_t(top)] += text.w;
-        row_weights_[std::size_t(bottom)] -= text.w;
-        total += long(bottom - top) * text.w;
-    }
-    bands_.clear();
-    long above = 0, per_row = 0;
-    int top = 0;
-    for (int row = 0; row < h && int(bands_.size()) < count - 1; ++row) {
-        per_row += row_weights_[std::size_t(row)];
-        above += per_row;
-        if (above * count >= total * long(bands_.size() + 1)) {
-            bands_.push_back({top, row + 1});
-            top = row + 1;
-        }
-    }
-    bands_.push_back({top, h});
 }
 
 // The software renderer copies a texture with SDL_BlitSurface from the texture's ARGB surface,
@@ -322,7 +282,7 @@ void SdlCanvas::text(std::string_view text, Vec2 pos, Color color, std::optional
     }
     const RenderedText* image = rendered(text, color, font);
     if (!image) return;
-    discs_.draw(renderer_, fill_target_, helper());
+    discs_.draw(renderer_, fill_target_);
     if (background) {
         blend_waiting_texts();
         SDL_Rect box{x, y, image->w, image->h};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/font_set.h"
-#include "platform/helper_thread.h"
 #include "platform/lru_cache.h"
 #include "platform/sdl_handles.h"
 #include "platform/sdl_shapes.h"
@@ -25,6 +24,15 @@ struct DrawCounts {
     long images = 0;          // images copied
 };
 
+// The canvas's speed tricks, each of which the benchmarks switch off to measure what it brings; the
+// picture is the same with any of them.
+struct CanvasTricks {
+    // Texts are blended eight pixels at a time where the processor has AVX2, else four (SSE2).
+    bool avx2 = true;
+    // The rows under a text and its image are asked of memory a few texts ahead of its blend.
+    bool prefetch_texts = true;
+};
+
 // The display's canvas on an SDL renderer: the window's, or an off-screen surface of its own
 // (pixel for pixel the same as the window's software renderer, and it needs no display).
 //
@@ -32,8 +40,8 @@ struct DrawCounts {
 // dropped before any work (a text is measured only when it starts left of or above the output);
 // text images are kept from frame to frame; opaque discs of one colour drawn one after the other
 // (the vision discs) are gathered and filled as one, and texts wait until something else is drawn:
-// a long run of them (a crowded map's labels) is then blended band of rows by band, the bands shared
-// with a helper thread, as are the bands of a large fill. Call `flush` before presenting.
+// a long run of them (a crowded map's labels) is then blended in one pass. Call `flush` before
+// presenting.
 class SdlCanvas : public Canvas {
 public:
     // Draws with a renderer owned by someone else (the window), which must outlive the canvas.
@@ -65,10 +73,7 @@ public:
     std::size_t cached_texts() const { return text_cache_.size(); }
     // The bytes of pixels the cached text images hold.
     std::size_t cached_text_bytes() const { return text_cache_.cost(); }
-    void set_text_cache_budget(std::size_t bytes) {
-        blend_waiting_texts();  // a waiting text's image may leave the cache
-        text_cache_.set_budget(bytes);
-    }
+    void set_text_cache_budget(std::size_t bytes) { text_cache_.set_budget(bytes); }
     // The text images kept: room for every label of a crowded map (8,000 wrecks and drones take
     // about 30 MB) before the least recently drawn ones make way.
     static constexpr std::size_t text_cache_budget = std::size_t(64) << 20;
@@ -77,15 +82,9 @@ public:
 
     // Opaque discs at least this large (in pixels) are gathered; smaller ones are drawn at once.
     static constexpr double min_gathered_radius = 64;
-    // Waiting texts are shared with the helper thread from this many on: handing over costs about
-    // as much as blending a few dozen labels.
-    static constexpr std::size_t min_shared_texts = 128;
-    // Whether long runs of texts and large fills are shared with a helper thread (on a machine that
-    // runs two threads at once, from the start); the picture is the same either way.
-    void share_work(bool on) {
-        blend_waiting_texts();
-        share_work_ = on;
-    }
+    // Switches tricks on and off.
+    void set_tricks(const CanvasTricks& tricks);
+    const CanvasTricks& tricks() const { return tricks_; }
 
     const DrawCounts& counts() const { return counts_; }
     void reset_counts() { counts_ = {}; }
@@ -117,13 +116,8 @@ private:
     void copy_surface(SDL_Surface* image, int x, int y);
     // Blends the texts waiting, in the order drawn.
     void blend_waiting_texts();
-    // Blends the waiting texts' pixels on the target's rows `rows`, in the order drawn.
-    void blend_waiting_rows(TextImage::Rows rows) const;
-    // Cuts the target's rows into `count` bands (in `bands_`) that hold about as many of the waiting
-    // texts' pixels each.
-    void split_in_bands(int count);
-    // The thread to share work with, made when first asked for; nullptr when work is not shared.
-    HelperThread* helper();
+    // The same with the target locked.
+    void blend_waiting_locked() const;
 
     SdlSurfacePtr own_surface_;
     SdlRendererPtr own_renderer_;
@@ -154,16 +148,9 @@ private:
     struct WaitingText {
         const TextImage* image;
         int x, y;
-        int w, h;  // the image's, kept here so that a band passes the texts off it by without reading them
     };
     std::vector<WaitingText> waiting_;
-    bool share_work_ = HelperThread::worth_it();
-    // A long run of texts is blended in up to this many bands of rows, shared with the helper.
-    static constexpr std::size_t max_text_bands = 8;
-    std::vector<TextImage::Rows> bands_;
-    std::vector<long> row_weights_;  // working space of split_in_bands()
-    // Takes bands of long runs of texts and of large fills; made for the first fill.
-    std::unique_ptr<HelperThread> helper_;
+    CanvasTricks tricks_;
     // Text images by font, colour and text.
     LruCache<RenderedText> text_cache_{text_cache_budget};
     LruCache<Size> text_sizes_{max_measured_texts};

@@ -6,7 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/helper_thread.h"
 #include "platform/sdl_handles.h"
 
 namespace sdl_shapes {
@@ -110,49 +109,31 @@ Size output_size(SDL_Renderer* renderer) {
     return s;
 }
 
-void fill(SDL_Renderer* renderer, Color c, SDL_Surface* target, HelperThread* helper) {
+void fill(SDL_Renderer* renderer, Color c, SDL_Surface* target) {
     if (target) {
         SDL_RenderFlush(renderer);  // what SDL still holds was drawn before
         const SDL_Rect all{0, 0, target->w, target->h};
-        fill_rects_onto(target, c, &all, 1, helper);
+        fill_rects_onto(target, c, &all, 1);
         return;
     }
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer);
 }
 
-namespace {
-
-// The parts of the rectangles on the surface's rows [top, bottom), filled with the pixel value.
-void fill_rect_rows(SDL_Surface* target, Uint32 pixel, const SDL_Rect* rects, int count, int top, int bottom) {
+// The rectangles were made for the renderer's output, which need not be the surface's size.
+void fill_rects_onto(SDL_Surface* target, Color c, const SDL_Rect* rects, int count) {
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const Uint32 pixel = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
     auto* base = static_cast<Uint8*>(target->pixels);
     for (int i = 0; i < count; ++i) {
         const SDL_Rect& r = rects[i];
-        for (int y = std::max(r.y, top); y < std::min(r.y + r.h, bottom); ++y)
-            std::fill_n(reinterpret_cast<Uint32*>(base + std::size_t(y) * std::size_t(target->pitch)) + r.x,
-                        std::size_t(r.w), pixel);
-    }
-}
-
-// A fill is shared with a helper from this many pixels on (an eighth of a 1920x1080 display).
-constexpr long min_shared_pixels = 1920L * 1080 / 8;
-
-}  // namespace
-
-void fill_rects_onto(SDL_Surface* target, Color c, const SDL_Rect* rects, int count, HelperThread* helper) {
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-    const Uint32 pixel = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
-    long pixels = 0;
-    if (helper)
-        for (int i = 0; i < count; ++i) pixels += long(rects[i].w) * rects[i].h;
-    if (pixels >= min_shared_pixels) {
-        // In bands of rows, each written by one of the two.
-        constexpr int bands = 8;
-        helper->share(bands, [=](int band) {
-            fill_rect_rows(target, pixel, rects, count, band * target->h / bands, (band + 1) * target->h / bands);
-        });
-    } else {
-        fill_rect_rows(target, pixel, rects, count, 0, target->h);
+        // In long arithmetic: a rectangle far off must not wrap around into view.
+        const long x0 = std::max(long(r.x), 0L), x1 = std::min(long(r.x) + r.w, long(target->w));
+        if (x0 >= x1) continue;
+        const long y1 = std::min(long(r.y) + r.h, long(target->h));
+        for (long y = std::max(long(r.y), 0L); y < y1; ++y)
+            std::fill_n(reinterpret_cast<Uint32*>(base + std::size_t(y) * std::size_t(target->pitch)) + x0,
+                        std::size_t(x1 - x0), pixel);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
@@ -281,7 +262,7 @@ void DiscUnion::add(Size out, Color color, Vec2 centre, double radius, int width
     });
 }
 
-void DiscUnion::draw(SDL_Renderer* renderer, SDL_Surface* target, HelperThread* helper) {
+void DiscUnion::draw(SDL_Renderer* renderer, SDL_Surface* target) {
     if (rows_used_.empty()) return;
     rects_.clear();
     for (int y : rows_used_) {
@@ -304,7 +285,7 @@ void DiscUnion::draw(SDL_Renderer* renderer, SDL_Surface* target, HelperThread* 
     // An opaque colour blended is the colour itself: writing it straight gives the same pixels.
     if (target) {
         SDL_RenderFlush(renderer);
-        fill_rects_onto(target, color_, rects_.data(), int(rects_.size()), helper);
+        fill_rects_onto(target, color_, rects_.data(), int(rects_.size()));
         return;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

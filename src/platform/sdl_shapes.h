@@ -7,8 +7,6 @@
 
 #include "ux/canvas.h"
 
-class HelperThread;
-
 // The drawing operations of a Surface on an SDL renderer, shared by the display and the off-screen
 // images. Shapes are cut to the renderer's output before anything is rounded to whole pixels, so
 // an object far off the screen (a strong zoom) never wraps around into view.
@@ -16,14 +14,12 @@ namespace sdl_shapes {
 
 // Fills the whole output; with `target`, the renderer's XRGB8888 surface, it is written straight
 // onto it (see `fill_rects_onto`) after whatever the renderer still holds.
-void fill(SDL_Renderer* renderer, Color color, SDL_Surface* target = nullptr, HelperThread* helper = nullptr);
+void fill(SDL_Renderer* renderer, Color color, SDL_Surface* target = nullptr);
 // Fills rectangles lying on an XRGB8888 surface with a colour, writing each pixel as SDL's fill
 // does (the colour mapped to the surface, its alpha dropped). SDL's fill streams its stores past the
 // processor's cache, so that whatever is drawn over them next (labels over the vision discs) would
-// fetch the rows from memory again; these stay in the cache. With a `helper`, a large fill is shared
-// with it, band of rows by band.
-void fill_rects_onto(SDL_Surface* target, Color color, const SDL_Rect* rects, int count,
-                     HelperThread* helper = nullptr);
+// fetch the rows from memory again; these stay in the cache. What lies off the surface is left out.
+void fill_rects_onto(SDL_Surface* target, Color color, const SDL_Rect* rects, int count);
 // Each shape is drawn on an output of the size `out`, the renderer's.
 void line(SDL_Renderer* renderer, Size out, Color color, Vec2 from, Vec2 to);
 // The same line written straight onto the renderer's XRGB8888 surface, when it is opaque, runs
@@ -46,8 +42,8 @@ public:
     // Whether the disc can join: filled, opaque and of the colour of those gathered so far.
     bool takes(Color color, double radius, int width) const;
     void add(Size out, Color color, Vec2 centre, double radius, int width);
-    // Draws the discs gathered and starts afresh; with `target` and `helper`, as for `fill`.
-    void draw(SDL_Renderer* renderer, SDL_Surface* target = nullptr, HelperThread* helper = nullptr);
+    // Draws the discs gathered and starts afresh; with `target`, as for `fill`.
+    void draw(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
 
 private:
     Color color_;

@@ -161,12 +161,12 @@ std::pair<std::size_t, std::size_t> TextImage::runs_within(int y, int top, int b
     return {std::size_t(first - runs_.begin()), std::size_t(last - runs_.begin())};
 }
 
-void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how, Rows rows) const {
+void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how) const {
     auto* base = static_cast<std::uint8_t*>(target->pixels);
 #if defined(VELMORA_AVX2_BLEND)
     const bool avx2 = how == Blend::fastest && __builtin_cpu_supports("avx2");
 #endif
-    const int top = std::max({0, y, rows.top}), bottom = std::min({target->h, y + h_, rows.bottom});
+    const int top = std::max(0, y), bottom = std::min(target->h, y + h_);
     if (top >= bottom) return;  // without reading the runs: they may be far in memory
     const auto [first, last] = runs_within(y, top, bottom);
     for (std::size_t r = first; r < last; ++r) {
@@ -188,9 +188,9 @@ void TextImage::blend_onto(SDL_Surface* target, int x, int y, Blend how, Rows ro
     }
 }
 
-void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y, Rows rows) const {
+void TextImage::prefetch_onto(const SDL_Surface* target, int x, int y) const {
     const auto* base = static_cast<const std::uint8_t*>(target->pixels);
-    const int top = std::max({0, y, rows.top}), bottom = std::min({target->h, y + h_, rows.bottom});
+    const int top = std::max(0, y), bottom = std::min(target->h, y + h_);
     // The rows of a label lie a whole surface row apart, far beyond the caches: asking for all of
     // them at once lets the memory fetch them side by side instead of one after the other.
     const int left = std::clamp(x, 0, target->w - 1), right = std::clamp(x + w_ - 1, 0, target->w - 1);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,19 +26,12 @@ public:
     // The ways of blending, all giving the same pixels: the fastest the processor allows (eight
     // pixels at a time with AVX2), or the one every x86-64 processor has.
     enum class Blend { fastest, portable };
-    // A band of the target's rows, from `top` up to but not including `bottom`.
-    struct Rows {
-        int top;
-        int bottom;
-    };
-    static constexpr Rows all_rows{0, std::numeric_limits<int>::max()};
     // Blends the image onto the XRGB8888 surface with its top-left corner at (x, y), cut to the
-    // surface and to the target's rows `rows`; the surface must be locked when SDL says it needs to
-    // be. Blends in bands of rows that do not overlap may run side by side.
-    void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest, Rows rows = all_rows) const;
-    // Asks the memory for the target's pixels under the image at (x, y) within `rows`, and for the
-    // image's pixels there, so that a blend_onto() a little later finds them at hand. Changes nothing.
-    void prefetch_onto(const SDL_Surface* target, int x, int y, Rows rows = all_rows) const;
+    // surface; the surface must be locked when SDL says it needs to be.
+    void blend_onto(SDL_Surface* target, int x, int y, Blend how = Blend::fastest) const;
+    // Asks the memory for the target's pixels under the image at (x, y), and for the image's pixels
+    // there, so that a blend_onto() a little later finds them at hand. Changes nothing.
+    void prefetch_onto(const SDL_Surface* target, int x, int y) const;
 
     // Whether blending here, every way, gives the pixels SDL_BlitSurface gives from ARGB8888 onto
     // XRGB8888 in this SDL build, checked on a table of colours and every alpha.

@@ -110,7 +110,7 @@ void MapDisplay::draw() {
         }
     }
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
+        if (prefetch && i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
             prefetch_object(objects[i + PREFETCH_AHEAD]);
         if (away[i]) continue;
         if (!sketches[i]) {
@@ -136,14 +136,15 @@ void MapDisplay::draw() {
         if (!layers[l].visible) continue;
         const std::vector<Placed>& bucket = buckets[l];
         for (std::size_t k = 0; k < bucket.size(); ++k) {
-            if (k + PREFETCH_AHEAD < bucket.size()) __builtin_prefetch(&entries[bucket[k + PREFETCH_AHEAD].entry]);
+            if (prefetch && k + PREFETCH_AHEAD < bucket.size())
+                __builtin_prefetch(&entries[bucket[k + PREFETCH_AHEAD].entry]);
             draw_shape(canvas, entries[bucket[k].entry].shape, bucket[k].point);
         }
     }
 
     const bool data_shown = is_shown("entity_data");
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
+        if (prefetch && i + PREFETCH_AHEAD < objects.size() && !away[i + PREFETCH_AHEAD])
             prefetch_object(objects[i + PREFETCH_AHEAD]);
         if (away[i]) continue;
         const SceneObject& object = *objects[i];

@@ -31,6 +31,9 @@ public:
 
     UX& ux;
     std::vector<MapLayer> layers;
+    // Whether the walks over the objects ask memory for the ones a few steps ahead; the benchmarks
+    // switch it off to measure what it brings.
+    bool prefetch = true;
 
     // The layer of that name, or nullptr.
     MapLayer* get_layer(std::string_view layer_name);

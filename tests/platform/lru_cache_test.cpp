@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,29 @@ TEST(LruCache, EveryKeyKeptIsFoundWithItsValueAndNoOther) {
     EXPECT_EQ(cache.find("Peon #5999"), nullptr);
     cache.insert("Peon #5999", 1, 1);
     EXPECT_EQ(*cache.find("Peon #5999"), 1);
+}
+
+// The cache tells before a value leaves, while every value is still there, whichever way it leaves
+// (making room, a smaller budget, emptying); it says nothing while values only come in.
+TEST(LruCache, TellsBeforeAnyValueLeaves) {
+    LruCache<int> cache(30);
+    std::vector<std::size_t> sizes_when_told;
+    cache.before_dropping([&] { sizes_when_told.push_back(cache.size()); });
+    for (const char* key : {"a", "b", "c"}) cache.insert(key, 0, 10);
+    cache.set_budget(30);
+    EXPECT_TRUE(sizes_when_told.empty());
+    cache.insert("d", 0, 10);  // makes room
+    ASSERT_EQ(sizes_when_told, std::vector<std::size_t>{3});
+    EXPECT_LT(cache.size(), 4u);
+    const std::size_t before = cache.size();
+    cache.set_budget(10);
+    ASSERT_EQ(sizes_when_told.size(), 2u);
+    EXPECT_EQ(sizes_when_told[1], before);
+    cache.clear();
+    ASSERT_EQ(sizes_when_told.size(), 3u);
+    EXPECT_EQ(sizes_when_told[2], 1u);
+    cache.clear();  // nothing left to drop
+    EXPECT_EQ(sizes_when_told.size(), 3u);
 }
 
 }  // namespace

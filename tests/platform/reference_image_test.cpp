@@ -101,7 +101,26 @@ protected:
     }
 
     // Draws the frame as the loop would next draw it and compares it with the reference `name`.
+    // The picture is the same with the drawing's speed tricks in every combination, each of them on
+    // or off: all on (the game's) first.
     void expect_picture(const std::string& name) {
+        constexpr int tricks = 3;
+        for (int off = 0; off < 1 << tricks; ++off) {
+            CanvasTricks canvas_tricks;
+            canvas_tricks.avx2 = !(off & 1);
+            canvas_tricks.prefetch_texts = !(off & 2);
+            window.canvas_.set_tricks(canvas_tricks);
+            game.ux_object->map_display->prefetch = !(off & 4);
+            std::ostringstream config;
+            config << "avx2 " << canvas_tricks.avx2 << ", prefetch_texts " << canvas_tricks.prefetch_texts
+                   << ", prefetch_map " << game.ux_object->map_display->prefetch;
+            SCOPED_TRACE(config.str());
+            expect_picture_drawn(name);
+            if (HasFailure() || IsSkipped()) return;
+        }
+    }
+
+    void expect_picture_drawn(const std::string& name) {
         game.screen_object->start_new_render();
         game.scene->actualize_visible_objects();
         game.draw();

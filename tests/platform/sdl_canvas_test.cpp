@@ -192,29 +192,35 @@ TEST_F(CanvasTest, GatheredDiscsGiveThePictureOfDrawingThemOneByOne) {
     EXPECT_EQ(canvas.read_pixel(90, 9), colors::white);
 }
 
-// A large fill and a large union of discs are shared with the helper thread, each writing half the
-// rows: the picture is the one drawn without it, every row written, the rows where the halves meet
-// too.
-TEST_F(CanvasTest, LargeFillsSharedWithTheHelperGiveThePictureDrawnAlone) {
-    auto draw = [this](bool shared) {
-        SdlCanvas big(800, 601, FontSet{}, log);
-        big.share_work(shared);
-        big.fill(colors::black);  // what the second fill must cover
-        big.flush();
-        big.fill(Color{0, 40, 80, 255});
-        for (int i = 0; i < 12; ++i) big.circle(Color{15, 15, 15, 255}, {60.0 + 61 * i, 150.0 + 27 * (i % 5)}, 160, 0);
-        big.line(colors::white, {0, 200}, {799, 200});
-        big.circle(Color{15, 15, 15, 255}, {400, 420}, 300, 0);
-        big.flush();
-        return big.read_rgb();
-    };
-    const std::vector<std::uint8_t> alone = draw(false), shared = draw(true);
-    ASSERT_EQ(alone.size(), std::size_t(800) * 601 * 3);
-    EXPECT_TRUE(alone == shared);
-    // The fill reached the last row, and the last disc covers the middle.
-    const std::size_t last_row = std::size_t(600) * 800 * 3;
-    EXPECT_EQ(shared[last_row + 2], 80);
-    EXPECT_EQ(shared[(std::size_t(300) * 800 + 400) * 3], 15);
+// A fill is cut to the surface it writes, whatever the rectangles it was given: the surface here is
+// the top-left 8x6 of a larger buffer, whose other pixels must stay as they were.
+TEST_F(CanvasTest, FillsAreCutToTheSurfaceTheyWrite) {
+    constexpr int W = 8, H = 6, BW = 16, BH = 12;
+    constexpr std::uint32_t untouched = 0x00123456;
+    std::vector<std::uint32_t> buffer(std::size_t(BW) * BH, untouched);
+    SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(buffer.data(), W, H, 32, BW * 4, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(surface);
+    auto at = [&](int x, int y) { return buffer[std::size_t(y) * BW + std::size_t(x)] & 0x00ffffffu; };
+    // Over every edge, and wholly off.
+    const SDL_Rect rects[] = {{-3, 1, 5, 1}, {6, 2, 10, 1}, {1, -2, 1, 4}, {3, 4, 1, 9}, {20, 3, 4, 1}, {2, 30, 1, 1}};
+    sdl_shapes::fill_rects_onto(surface.get(), Color{255, 0, 0, 255}, rects, 6);
+    EXPECT_EQ(at(0, 1), 0xff0000u);
+    EXPECT_EQ(at(1, 1), 0xff0000u);
+    EXPECT_EQ(at(2, 1), untouched);
+    EXPECT_EQ(at(7, 2), 0xff0000u);
+    EXPECT_EQ(at(1, 0), 0xff0000u);
+    EXPECT_EQ(at(3, 5), 0xff0000u);
+    for (int y = 0; y < BH; ++y)
+        for (int x = 0; x < BW; ++x) {
+            if (x >= W || y >= H) {
+                ASSERT_EQ(at(x, y), untouched) << x << "," << y;
+            }
+        }
+    // One far larger than the surface on every side.
+    const SDL_Rect huge{-1000, -1000, 3000, 3000};
+    sdl_shapes::fill_rects_onto(surface.get(), Color{0, 0, 255, 255}, &huge, 1);
+    for (int y = 0; y < BH; ++y)
+        for (int x = 0; x < BW; ++x) ASSERT_EQ(at(x, y), x < W && y < H ? 0x0000ffu : untouched) << x << "," << y;
 }
 
 // Opaque level, upright and diagonal lines are written straight onto the surface; in this SDL build

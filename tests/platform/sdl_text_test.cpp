@@ -205,51 +205,18 @@ TEST_F(TextTest, TextRunsBlendAsSdlBlits) {
     }
 }
 
-// Blending an image in bands of rows, one after the other, gives the pixels of blending it whole,
-// wherever the bands meet: above it, across it or below it.
-TEST_F(TextTest, TextBlendedInBandsOfRowsIsTheWholeBlend) {
-    FontSet fonts = FontSet::open_first({fallback_font()}, log);
-    SdlSurfacePtr text(TTF_RenderUTF8_Blended(fonts.font(0), "Viper #1234 ↑", SDL_Color{200, 120, 40, 255}));
-    ASSERT_TRUE(text);
-    TextImage image(text.get());
-    auto blended = [&](int x, int y, std::vector<TextImage::Rows> bands) {
-        SdlSurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 120, 40, 32, SDL_PIXELFORMAT_RGB888));
-        for (int py = 0; py < s->h; ++py)
-            for (int px = 0; px < s->w; ++px)
-                static_cast<Uint32*>(s->pixels)[py * s->pitch / 4 + px] = Uint32(px * 2 + py * 7) << 16 | Uint32(py);
-        for (TextImage::Rows rows : bands) {
-            image.prefetch_onto(s.get(), x, y, rows);
-            image.blend_onto(s.get(), x, y, TextImage::Blend::fastest, rows);
-        }
-        const auto* p = static_cast<const Uint32*>(s->pixels);
-        return std::vector<Uint32>(p, p + s->h * s->pitch / 4);
-    };
-    for (auto [x, y] : {std::pair{5, 5}, {-9, -4}, {30, 28}})
-        for (int split : {-3, 0, 4, 9, 10, 17, 40, 60}) {
-            const auto whole = blended(x, y, {TextImage::all_rows});
-            EXPECT_EQ(blended(x, y, {{0, split}, {split, 40}}), whole)
-                << "split at " << split << ", at " << x << "," << y;
-            EXPECT_EQ(blended(x, y, {{split, 40}, {-100, split}}), whole) << "lower band first, split at " << split;
-        }
-    // A band that misses the image leaves every pixel as it was.
-    const auto untouched = blended(5, 5, {});
-    EXPECT_NE(blended(5, 5, {TextImage::all_rows}), untouched);
-    EXPECT_EQ(blended(5, 5, {{0, 5}, {5 + text->h, 40}}), untouched);
-}
-
-// Texts wait until something else is drawn, and a long run of them is blended in two bands of rows
-// at once; whatever comes between them keeps its place in the stacking. The same overlapping drawing
+// Texts wait until something else is drawn, and a long run of them is then blended in one pass;
+// whatever comes between them keeps its place in the stacking. The same overlapping drawing
 // is made twice, once flushed after every call (each step drawn at once, alone) and once as a frame
 // draws it, and must come out the same: texts under and over a gathered disc, a small disc, a line,
-// a rectangle and a text with a background, and runs of overlapping texts in colours of their own,
-// long enough to be shared with the helper thread, across the rows where the bands meet.
+// a rectangle and a text with a background, and long runs of overlapping texts in colours of their
+// own.
 // With every image cached, and again with a cache so small that each new image pushes waiting ones
 // out.
 TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
     auto draw = [this](bool flush_each, std::size_t cache_budget) {
         SdlCanvas canvas(160, 120, FontSet::open_first({fallback_font()}, log), log);
         canvas.set_text_cache_budget(cache_budget);
-        canvas.share_work(!flush_each);
         auto step = [&] {
             if (flush_each) canvas.flush();
         };
@@ -257,7 +224,7 @@ TEST_F(TextTest, TextsDrawnLateKeepTheirPlaceAmongOtherDrawing) {
             canvas.fill(colors::black);
             // More overlapping texts in a row than are blended alone, in colours of their own.
             auto burst = [&](Vec2 from) {
-                const int n = 2 * int(SdlCanvas::min_shared_texts);
+                constexpr int n = 256;
                 for (int i = 0; i < n; ++i) {
                     // A box-drawing line reaches the image's first and last rows.
                     canvas.text("\u2502jpg " + std::to_string(i % 5), from + Vec2{double(4 * (i % 13)), double(i % 50)},
