@@ -10,6 +10,10 @@
 
 LIGHTBLUE_RGB="173,216,230"
 
+# The pause banner "PAUSED - press PAUSE or F9 to go on" (35 characters) in yellow at y 60.
+pause_banner_shown() { map_banner_shown 255,255,0 60 35; }
+pause_banner_gone() { ! map_banner_shown 255,255,0 60 35; }
+
 # Prints every file and folder under ~/.velmora except the logs, with its size, time of change and
 # checksum: what a replay must leave alone.
 data_listing() {
@@ -43,7 +47,10 @@ replay_line_shown() {
 }
 
 # Fails with the end screen's lines (12 lines, 20 pixels apart from y 50) that differ between the
-# screenshots A and B, or when anything else on them differs: end_screens_equal A B.
+# screenshots A and B, or when anything else on them differs: end_screens_equal A B. Every line is
+# compared: none reads the wall clock (the time on the battlefield comes from the recorded times),
+# and the record line shows the record of the recorded game.json, which only an Ultra game that
+# beats it would change before its end screen; this game is not one.
 end_screens_equal() {
     local i differing=() n
     for i in $(seq 0 11); do
@@ -69,8 +76,6 @@ drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | 
 key_until Return submenu_shown 160
 key_until_out r "^$drone strategy set to RoamAndDestroy\$" 0
 wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after R"
-pause_banner_shown() { map_banner_shown 255,255,0 60 35; }
-pause_banner_gone() { ! map_banner_shown 255,255,0 60 35; }
 key_until F9 pause_banner_shown
 sleep 1
 key_until F9 pause_banner_gone
