@@ -428,3 +428,75 @@ row_pitch() {
                       sum /= (rows - s); if (best == "" || sum > best_sum) { best = s; best_sum = sum } }
                   print best }'
 }
+
+# The framed lines drawn across the map (the pause banner, the replay's line): a box of FRAME_RGB
+# with a 2-pixel outline in the text's colour, its top at a given row, centred on the map centre at
+# two thirds of the display's width, the text 14 pixels from its sides.
+
+# Prints "W H X Y" of the widest shape of the colour "R,G,B" in the rows TOP - 4 to TOP + 50 of the
+# last screenshot (the banner's outline when it is there), or nothing: map_banner_box RGB TOP.
+map_banner_box() {
+    [ -n "$LAST_SHOT" ] || fail "map_banner_box: no screenshot taken yet"
+    local width
+    width="$(identify -format %w "$LAST_SHOT")"
+    convert "$LAST_SHOT" -crop "${width}x54+0+$(($2 - 4))" +repage -fill black +opaque "rgb($1)" \
+        -fill white -opaque "rgb($1)" -colorspace gray -define connected-components:verbose=true \
+        -connected-components 8 null: |
+        awk -v dy="$(($2 - 4))" '/gray\(255\)/ { split($2, g, /[x+]/)
+            if (g[1] > best) { best = g[1]; box = g[1] " " g[2] " " g[3] " " g[4] + dy } }
+            END { if (box != "") print box }'
+}
+
+# The box of the last map_banner_shown that succeeded ("W H X Y") and its text's advance per
+# character (the font is monospaced).
+BANNER_BOX=""
+BANNER_ADVANCE=0
+
+# True when the last screenshot shows a map banner of LENGTH characters in the colour "R,G,B" with
+# its top at TOP: map_banner_shown RGB TOP LENGTH. The width must be that of LENGTH characters of
+# one advance, so a line of another length does not pass; leaves the reason in $MISMATCH.
+map_banner_shown() {
+    local rgb="$1" top="$2" length="$3" box w h x y centre
+    box="$(map_banner_box "$rgb" "$top")"
+    read -r w h x y <<<"$box"
+    if [ -z "$box" ] || [ "$w" -lt 100 ]; then
+        echo "no banner of $rgb near y $top" >"$MISMATCH"
+        return 1
+    fi
+    centre=$(($(identify -format %w "$LAST_SHOT") * 2 / 3))
+    if [ "$y" -ne "$top" ] || [ $((2 * x + w - 2 * centre)) -lt -2 ] || [ $((2 * x + w - 2 * centre)) -gt 2 ] ||
+        [ "$h" -lt 20 ] || [ "$h" -gt 50 ] || [ $(((w - 28) % length)) -ne 0 ]; then
+        echo "the banner of $rgb is ${w}x$h at ($x, $y), not at y $top centred on x $centre for $length characters" >"$MISMATCH"
+        return 1
+    fi
+    # The outline on all four sides, the box's own colour inside it, and text in the colour.
+    { echo "$((x + w / 2)) $y $rgb top of the banner's outline"
+      echo "$((x + w / 2)) $((y + h - 1)) $rgb bottom of the banner's outline"
+      echo "$x $((y + h / 2)) $rgb left of the banner's outline"
+      echo "$((x + w - 1)) $((y + h / 2)) $rgb right of the banner's outline"
+      echo "$((x + 4)) $((y + h / 2)) $FRAME_RGB inside the banner"; } | pixels_match || return 1
+    if [ "$(colour_count "$((w - 8))x$((h - 8))+$((x + 4))+$((y + 4))" "$rgb")" -lt $((5 * length)) ]; then
+        echo "the banner of $rgb at ($x, $y) has no text" >"$MISMATCH"
+        return 1
+    fi
+    BANNER_BOX="$box"
+    BANNER_ADVANCE=$(((w - 28) / length))
+}
+
+# Saves the character cell INDEX (from 0) of the banner of the last map_banner_shown to FILE.
+save_banner_cell() {
+    local w h x y
+    read -r w h x y <<<"$BANNER_BOX"
+    convert "$LAST_SHOT" -crop "${BANNER_ADVANCE}x$((h - 4))+$((x + 14 + BANNER_ADVANCE * $1))+$((y + 2))" +repage "$2" ||
+        fail "cannot crop a banner cell"
+}
+
+# True when the character cells A and B of the banner of the last map_banner_shown hold the same
+# pixels, not all of the box's colour: the same character at both places.
+banner_cells_equal() {
+    save_banner_cell "$1" "$HOME/cell-a.png"
+    save_banner_cell "$2" "$HOME/cell-b.png"
+    [ "$(compare -metric AE "$HOME/cell-a.png" "$HOME/cell-b.png" null: 2>&1)" = 0 ] &&
+        [ "$(convert "$HOME/cell-a.png" -fill black -opaque "rgb($FRAME_RGB)" -colorspace gray -threshold 1% \
+            -format "%[fx:round(mean*w*h)]" info:)" -gt 5 ]
+}
