@@ -120,13 +120,7 @@ int run_program(Platform& p) {
 
     // The personal record: the longest time on the battlefield in any Ultra game, won or not. Its
     // replay is kept while it is the record.
-    if (game.is_ultra()) {
-        double duration = game.game_duration().value_or(0);
-        if (!game.highest_score || duration > *game.highest_score) {
-            game.highest_score = duration;
-            if (recorder) set_record_replay(p.data_dir, replay_file.filename().string());
-        }
-    }
+    if (game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
 
     game_over_screen(io, game, p.on_steam);
     cleanup_everything(game, data_dir.writable);

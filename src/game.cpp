@@ -51,6 +51,14 @@ void Game::start() {
     scene->spawn_bases();
 }
 
+bool Game::keep_record() {
+    if (!is_ultra()) return false;
+    double duration = game_duration().value_or(0);
+    if (highest_score && duration <= *highest_score) return false;
+    highest_score = duration;
+    return true;
+}
+
 bool Game::is_ultra() const { return scene->enemy_bases_count == 30 && scene->home_bases_count == 1; }
 
 void Game::cycle_rovers() {

@@ -85,6 +85,9 @@ public:
     void init_screen(Window& window);
     void start();
     bool is_ultra() const;
+    // After an Ultra game, won or not: its time on the battlefield becomes the personal record when
+    // there is none yet or it is longer. True when it did.
+    bool keep_record();
     void cycle_rovers();
     void cycle_swarms();
     void set_caption();

@@ -197,7 +197,8 @@ int play_replay(const fs::path& file, const replay::Replay& replay, Window& wind
         cap.tick();
     }
     if (!escaped) {
-        // The end screen with the game's figures, as the player saw it.
+        // The end screen with the game's figures, as the player saw it (a new record included).
+        game.keep_record();
         ScreenIO io{window, viewer, services.clock};
         game_over_screen(io, game, on_steam);
     }

@@ -10,6 +10,7 @@
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "support/fakes.h"
+#include "support/scripted_screen.h"
 #include "support/whole_run.h"
 #include "ux/statusbar.h"
 
@@ -218,4 +219,45 @@ TEST(RecordedGame, ADiskThatFillsStopsTheRecordingWithOneWarningAndTheGamePlaysO
     Check c = check(files[0]);
     EXPECT_EQ(c.status, 1);
     EXPECT_TRUE(c.err.starts_with("velmora: replay ends at frame ")) << c.err;
+}
+
+namespace {
+
+// The last text drawn that starts with `prefix`.
+std::string last_text(const RecordingCanvas& canvas, const std::string& prefix) {
+    std::string found;
+    for (const auto& op : canvas.ops)
+        if (op.kind == CanvasOp::text && op.str.starts_with(prefix)) found = op.str;
+    return found;
+}
+
+}  // namespace
+
+// An Ultra game that sets the record shows it on its end screen; so does its replay.
+TEST(RecordedGame, TheReplaysEndScreenShowsTheGamesFigures) {
+    WholeRun r({{0.5, keys::letter('u')},
+                {2.5, keys::Return},
+                {4.0, keys::letter('q')},
+                {4.5, keys::Return},
+                {6.0, keys::Return}});
+    ASSERT_EQ(r.run(), 0);
+    const std::string game_record = last_text(r.window.canvas_, "Your personal record");
+    ASSERT_FALSE(game_record.empty());
+    ASSERT_EQ(game_record.find("not set"), std::string::npos) << game_record;
+    auto files = replays_in(r.dir.path() / ".velmora");
+    ASSERT_EQ(files.size(), 1u);
+    replay::Replay rec = *replay::read_file(files[0], BATTLE_RULES_VERSION).replay;
+
+    // Played back until the end screen shows, which a close request then ends.
+    ScriptedWindow window;
+    window.before_pass = [&window](int) {
+        if (window.canvas_.has_text("Press [Enter] to quit")) window.quit_requested = true;
+    };
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger game_log, scene_log;
+    EXPECT_EQ(play_replay(files[0], rec, window, {clock, sound, game_log, scene_log}, false), 0);
+    EXPECT_TRUE(window.quit_requested) << "the replay did not reach its end screen";
+    EXPECT_EQ(last_text(window.canvas_, "Your personal record"), game_record);
+    EXPECT_EQ(last_text(window.canvas_, "Time on battlefield"), last_text(r.window.canvas_, "Time on battlefield"));
 }
