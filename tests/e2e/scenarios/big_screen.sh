@@ -19,7 +19,7 @@ wait_window
 SHOT_WINDOW="$GAME_WID"
 wait_screen start
 key_until Return armed_screen_shown
-key_until Return main_menu_screen_shown
+enter_main_menu
 screenshot menu-1920.png
 [ "$(identify -format '%wx%h' "$LAST_SHOT")" = 1920x1080 ] || fail "the window's picture is not 1920x1080"
 save_region "$MENU_REGION" "$HOME/menu-1920.png"
@@ -29,7 +29,11 @@ quit_normally
 # other scenarios hold in the pixels the game drew.
 SHOT_WINDOW=root
 SHOT_SCALE=2
-begin_battle
+start_game
+wait_window
+wait_screen start
+key_until Return armed_screen_shown
+enter_main_menu
 screenshot menu-3840.png
 shown="${LAST_SHOT%.png}-shown.png"
 [ "$(identify -format '%wx%h' "$shown")" = 3840x2160 ] || fail "the screen is not 3840x2160"
