@@ -359,10 +359,11 @@ enter_main_menu() {
     local try
     for try in 1 2 3 4; do
         screenshot enter.png
-        if armed_screen_shown; then
-            key Return
-        elif submenu_shown 160; then
+        # (The submenu's lines also pass for the armed screen's.)
+        if submenu_shown 160; then
             key Escape
+        elif armed_screen_shown; then
+            key Return
         fi
         wait_until 20 main_menu_screen_shown && return 0
     done
