@@ -352,6 +352,24 @@ begin_battle() {
     key_until Return main_menu_screen_shown # armed screen: take command
 }
 
+# From the armed screen into the battle, for a slow game on a busy machine (a big screen): taps
+# Return until the main menu shows, at most four times. A tap whose key-up came late may act twice
+# and open the strategy submenu too; Escape then closes it.
+enter_main_menu() {
+    local try
+    for try in 1 2 3 4; do
+        screenshot enter.png
+        # (The submenu's lines also pass for the armed screen's.)
+        if submenu_shown 160; then
+            key Escape
+        elif armed_screen_shown; then
+            key Return
+        fi
+        wait_until 20 main_menu_screen_shown && return 0
+    done
+    fail "the main menu did not appear"
+}
+
 # The end screen is text on black: lines on the left, the map gone.
 end_screen_shown() {
     [ "$(lit_pixels 600x300+40+40)" -gt 200 ] && [ "$(lit_pixels 1000x600+900+450)" -eq 0 ]

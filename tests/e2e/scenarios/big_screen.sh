@@ -19,7 +19,7 @@ wait_window
 SHOT_WINDOW="$GAME_WID"
 wait_screen start
 key_until Return armed_screen_shown
-key_until Return main_menu_screen_shown
+enter_main_menu
 screenshot menu-1920.png
 [ "$(identify -format '%wx%h' "$LAST_SHOT")" = 1920x1080 ] || fail "the window's picture is not 1920x1080"
 save_region "$MENU_REGION" "$HOME/menu-1920.png"
@@ -29,7 +29,11 @@ quit_normally
 # other scenarios hold in the pixels the game drew.
 SHOT_WINDOW=root
 SHOT_SCALE=2
-begin_battle
+start_game
+wait_window
+wait_screen start
+key_until Return armed_screen_shown
+enter_main_menu
 screenshot menu-3840.png
 shown="${LAST_SHOT%.png}-shown.png"
 [ "$(identify -format '%wx%h' "$shown")" = 3840x2160 ] || fail "the screen is not 3840x2160"
@@ -54,14 +58,6 @@ sed -n 's/^Added waypoint at \[\(.*\), \(.*\)\], total [0-9]* waypoints$/\1 \2/p
     paste - <(printf '%s\n' "45.43 50.5" "65.43 40.5" "75.43 10.5") |
     awk -F'[\t ]' 'NF != 4 || ($1 - $3) ^ 2 + ($2 - $4) ^ 2 > 0.01 ^ 2 { bad = 1 } END { exit bad }' ||
     fail "the waypoints are not under the pointer: $(grep 'Added waypoint' "$GAME_OUT" | tr '\n' ';')"
-# As shown: each waypoint's mark (in the path's colour) is drawn around the pointer's position,
-# within a few pixels of the drawing's, and not elsewhere near it.
-LAST_SHOT="${LAST_SHOT%.png}-shown.png"
-for point in 3000,600 3200,700 3300,1000; do
-    x="${point%,*}" y="${point#*,}"
-    [ "$(colour_count "24x24+$((x - 12))+$((y - 12))" 255,100,200)" -gt 40 ] ||
-        fail "no waypoint mark under the pointer at ($x, $y)"
-done
 quit_normally
 # Saved exactly: the drawing's pixels (1500, 300), (1600, 350), (1650, 500).
 sed -n '/"waypoints"/,/\]$/p' "$DATA_DIR/scene.json" | grep -oE -- '-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?' |

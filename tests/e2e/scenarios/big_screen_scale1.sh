@@ -28,7 +28,7 @@ wait_screen start
     fail "the start screen at --scale 1 is not the 1920x1080 game's, unscaled"
 [ "$(lit_pixels 1800x1000+1900+1100)" -eq 0 ] || fail "something is drawn in the lower right quarter"
 key_until Return armed_screen_shown
-key_until Return main_menu_screen_shown
+enter_main_menu
 screenshot battle.png
 [ "$(lit_pixels 500x20+5+2132)" -gt 100 ] || fail "no newest status-bar line at y 2132"
 [ "$(lit_pixels 700x4+0+2156)" -eq 0 ] || fail "something is drawn below the newest status-bar line"
