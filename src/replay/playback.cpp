@@ -48,8 +48,9 @@ public:
     fs::path path;
 };
 
-// Writes the header's files into the folder; the reader has checked that their paths stay inside it.
-void write_files(const fs::path& folder, const replay::Header& header) {
+// Writes the header's files into the folder and answers the folder, the data folder of the battle
+// played again; the reader has checked that their paths stay inside it.
+const fs::path& with_files(const fs::path& folder, const replay::Header& header) {
     for (const auto& [name, text] : header.files) {
         fs::path file = folder / name;
         std::error_code ec;
@@ -58,6 +59,7 @@ void write_files(const fs::path& folder, const replay::Header& header) {
         out << text;
         if (!out) throw std::runtime_error("cannot write " + file.string());
     }
+    return folder;
 }
 
 const char* outcome_text(replay::Outcome outcome) {
@@ -79,7 +81,7 @@ struct ReplayedBattle::Parts {
         : random(replay.header.seed),
           out(nullptr),
           game(GameServices{services.clock, random, services.sound, services.game_log, services.scene_log, out,
-                            (write_files(folder.path, replay.header), folder.path)}),
+                            with_files(folder.path, replay.header)}),
           scene(game),
           input(replay) {
         game.set_scene(&scene);
