@@ -39,7 +39,9 @@ Header varied_header() {
     header.start_time = 0.1 + 0.2;  // 0.30000000000000004
     header.keyboard_last_event = -0.0;
     header.seed = std::numeric_limits<std::uint64_t>::max();
-    header.files.emplace_back("drones/Schwärmer 2.json", std::string("{\"name\": \"Schw\xc3\xa4rmer 2\"}\0tail", 31));
+    // A NUL inside the text, and bytes after it.
+    static constexpr char text[] = "{\"name\": \"Schw\xc3\xa4rmer 2\"}\0tail";
+    header.files.emplace_back("drones/Schwärmer 2.json", std::string(text, sizeof text - 1));
     return header;
 }
 
