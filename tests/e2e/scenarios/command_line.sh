@@ -42,9 +42,6 @@ refused() {
     run "$@"
     [ "$STATUS" -eq 2 ] || fail "'$*' ended with status $STATUS, expected 2"
     [ -s "$ARTIFACTS/out.txt" ] && fail "'$*' wrote to standard output: $(cat "$ARTIFACTS/out.txt")"
-    # Under the sanitizers LeakSanitizer adds its report of the suppressed leak inside libdbus (SDL
-    # has started for the checks against the desktop): a block between lines of dashes at the end.
-    sed -i '/^-\{20,\}$/,$d' "$ARTIFACTS/err.txt"
     assert_content "$ARTIFACTS/err.txt" "velmora: $reason
 $USAGE_LINE
 Try 'velmora --help' for more information.
