@@ -35,6 +35,16 @@ std::vector<fs::path> replays_in(const fs::path& data_dir) {
     return files;
 }
 
+// Plays the run and reads back the one replay it left.
+void play_and_read(WholeRun& r, replay::Replay& rec) {
+    ASSERT_EQ(r.run(), 0);
+    auto files = replays_in(r.dir.path() / ".velmora");
+    ASSERT_EQ(files.size(), 1u);
+    replay::ReadResult read = replay::read_file(files[0], BATTLE_RULES_VERSION);
+    ASSERT_TRUE(read.replay) << read.error;
+    rec = std::move(*read.replay);
+}
+
 struct Check {
     int status = 0;
     std::string out;
@@ -105,10 +115,8 @@ TEST(RecordedGame, EveryGameIsRecordedAndPlaysBackToTheSameEnd) {
 
 TEST(RecordedGame, AGameThatPlaysDifferentlyIsFoundAtTheFirstHashAfterTheChange) {
     WholeRun r(short_game());
-    ASSERT_EQ(r.run(), 0);
-    auto files = replays_in(r.dir.path() / ".velmora");
-    ASSERT_EQ(files.size(), 1u);
-    replay::Replay rec = *replay::read_file(files[0], BATTLE_RULES_VERSION).replay;
+    replay::Replay rec;
+    ASSERT_NO_FATAL_FAILURE(play_and_read(r, rec));
 
     // Without the key that launched the swarm the battle goes another way from that frame on.
     auto launch = std::find_if(rec.frames.begin(), rec.frames.end(), [](const auto& f) {
@@ -131,10 +139,8 @@ TEST(RecordedGame, AGameThatPlaysDifferentlyIsFoundAtTheFirstHashAfterTheChange)
 
 TEST(RecordedGame, AReplayCutShortIsCheckedAsFarAsItGoes) {
     WholeRun r(short_game());
-    ASSERT_EQ(r.run(), 0);
-    auto files = replays_in(r.dir.path() / ".velmora");
-    ASSERT_EQ(files.size(), 1u);
-    replay::Replay rec = *replay::read_file(files[0], BATTLE_RULES_VERSION).replay;
+    replay::Replay rec;
+    ASSERT_NO_FATAL_FAILURE(play_and_read(r, rec));
     rec.frames.resize(rec.frames.size() / 2);
     rec.ending.reset();
     const fs::path cut = r.dir.path() / "cut.replay";
