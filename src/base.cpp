@@ -3,6 +3,7 @@
 #include "rovers/rover.h"
 #include "rovers/tracked.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "swarm.h"
 #include "ux/statusbar.h"
 
@@ -20,6 +21,14 @@ void ArmyBase::get_drawing_functions(double scale, DrawEntries& out) const {
     }
     // A 20x20 pixel square centred on the base, the same at every zoom; no relay ring.
     out.push_back({RectShape{20, 20, get_color().value_or(colors::white), 0}, {-10, -10}, map_layer()});
+}
+
+void ArmyBase::walk(StateArchive& archive) {
+    archive.field(position_.x);
+    archive.field(position_.y);
+    archive.field(position_.angle);
+    archive.field(visible_);
+    archive.field(damage);
 }
 
 void ArmyBase::spawn_swarm(const std::shared_ptr<DroneClass>& drone_class, int swarm_size) {
@@ -94,4 +103,9 @@ void EnemyBase::do_() {
         spawn_rover();
         spawn_start = now;
     }
+}
+
+void EnemyBase::walk(StateArchive& archive) {
+    ArmyBase::walk(archive);
+    archive.field(spawn_start);
 }

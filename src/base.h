@@ -7,6 +7,7 @@
 
 class DroneClass;
 class Rover;
+class StateArchive;
 
 // A base: a 20x20 square on the map that launches drones. Never removed; a destroyed base stays
 // as a wreck.
@@ -32,6 +33,9 @@ public:
 
     virtual std::string base_name() const = 0;
     bool enemy() const { return *enemy_side(); }
+
+    // Its place, visibility and damage.
+    void walk(StateArchive& archive);
 
 protected:
     // The refusals of a launch: a destroyed base (silently) and a second transponder (with a
@@ -69,6 +73,8 @@ public:
     void spawn_rover();
     // The launch timer; called every 5th frame.
     void do_();
+    // The base's walk and its launch timer.
+    void walk(StateArchive& archive);
 
     double spawn_start;
 };

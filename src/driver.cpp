@@ -2,6 +2,7 @@
 
 #include "modes/mode.h"
 #include "rovers/rover.h"
+#include "snapshot/state_archive.h"
 
 Driver::Driver(Rover& rover) : rover(rover) { set_mode_to_none(); }
 
@@ -41,4 +42,10 @@ void Driver::do_() {
         set_mode_to_none();
         rover.stop();
     }
+}
+
+void Driver::walk(StateArchive& archive) {
+    archive.field(mode_waypoints_loop);
+    archive.field(idle_);
+    archive.mode(mode_object_, *this, true);
 }

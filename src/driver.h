@@ -4,6 +4,7 @@
 
 class Rover;
 class Mode;
+class StateArchive;
 struct StrategyKind;
 
 // Runs a drone's current strategy once per frame, after its own auto-detonation rule: a drone whose
@@ -25,6 +26,8 @@ public:
     void set_mode_to_none();
     void draw(class UX& ux, const class Position& map_centre);
     void do_();
+    // The loop flag, whether it is idle, and its strategy.
+    void walk(StateArchive& archive);
 
 private:
     std::unique_ptr<Mode> mode_object_;

@@ -138,6 +138,11 @@ void Game::do_() {
     scene->swarms.erase(emptied, scene->swarms.end());
 }
 
+Swarm* Game::keep_emptied_swarm(std::unique_ptr<Swarm> swarm) {
+    emptied_swarms_.push_back(std::move(swarm));
+    return emptied_swarms_.back().get();
+}
+
 void Game::serialize() {
     scene->serialize();
     if (ux_object) ux_object->serialize();

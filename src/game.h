@@ -24,6 +24,7 @@ class Swarm;
 class Unit;
 class ObjectAtPosition;
 class Position;
+class Keyboard;
 
 // What the game's rules need from outside, handed in by main or a test.
 struct GameServices {
@@ -72,6 +73,8 @@ public:
     std::optional<std::string> exit_message;
     std::optional<double> start_time;
     DroneSet own_drone_set;
+    // The keyboard the battle's keys go through while a loop runs it: its lockout is part of the battle.
+    Keyboard* keyboard = nullptr;
 
     // Clears the selected drone and refreshes the caption.
     void set_scene(Scene* scene);
@@ -103,6 +106,9 @@ public:
     void play_sound(const std::string& filename);
     // The per-frame housekeeping: drivers, selection, swarms.
     void do_();
+    // Keeps a swarm that is no longer on the battlefield's list, as do_() keeps the emptied ones: a
+    // restored selection of one.
+    Swarm* keep_emptied_swarm(std::unique_ptr<Swarm> swarm);
     // Writes scene.json, map.json and game.json.
     void serialize();
     // The text of game.json.

@@ -1,5 +1,7 @@
 #include "game_clock.h"
 
+#include "snapshot/state_archive.h"
+
 void GameClock::start(double wall_time) {
     set_ = true;
     last_wall_ = wall_time;
@@ -13,4 +15,11 @@ void GameClock::set_frame(double wall_time, bool paused) {
     else
         time_ = wall_time - paused_total_;
     last_wall_ = wall_time;
+}
+
+void GameClock::walk(StateArchive& archive) {
+    archive.field(set_);
+    archive.field(time_);
+    archive.field(last_wall_);
+    archive.field(paused_total_);
 }

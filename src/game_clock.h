@@ -2,6 +2,8 @@
 
 #include "services.h"
 
+class StateArchive;
+
 // The battle's time: the wall clock less the time the battle stood paused. The loop sets it once a
 // frame, after the frame cap, and every rule in that frame reads that one value, so a recorded game
 // needs only each frame's time to be played again. Until the loop first sets it, it follows the wall
@@ -21,6 +23,10 @@ public:
     void set_frame(double wall_time, bool paused);
     // Seconds the battle stood paused so far.
     double paused_total() const { return paused_total_; }
+    // The wall time of the last frame, or of the start.
+    double last_wall() const { return last_wall_; }
+    // Whether it has been set, the battle's time, the last wall time and the paused time.
+    void walk(StateArchive& archive);
 
 private:
     Clock& wall_;

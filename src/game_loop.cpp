@@ -14,7 +14,9 @@ GameLoop::GameLoop(Game& game, Window& window, Keyboard& keyboard)
       window_(window),
       live_input_(std::make_unique<LiveInput>(window, game.services.clock, FPS)),
       input_(*live_input_),
-      keyboard_(keyboard) {}
+      keyboard_(keyboard) {
+    game_.keyboard = &keyboard_;
+}
 
 GameLoop::GameLoop(Game& game, Window& window, BattleInput& input, double keyboard_last_event)
     : game_(game),
@@ -23,9 +25,12 @@ GameLoop::GameLoop(Game& game, Window& window, BattleInput& input, double keyboa
       own_keyboard_(std::make_unique<Keyboard>(frame_wall_clock_, input.keys())),
       keyboard_(*own_keyboard_) {
     keyboard_.last_event = keyboard_last_event;
+    game_.keyboard = &keyboard_;
 }
 
-GameLoop::~GameLoop() = default;
+GameLoop::~GameLoop() {
+    if (game_.keyboard == &keyboard_) game_.keyboard = nullptr;
+}
 
 void GameLoop::run() {
     begin();
@@ -36,6 +41,12 @@ void GameLoop::begin() { begin(game_.services.clock.now()); }
 
 void GameLoop::begin(double wall_time) {
     game_.scene->spawn_drones();
+    input_.start(wall_time);
+    frame_wall_clock_.set(wall_time);
+}
+
+void GameLoop::resume() {
+    const double wall_time = game_.game_clock.last_wall();
     input_.start(wall_time);
     frame_wall_clock_.set(wall_time);
 }

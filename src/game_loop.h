@@ -30,6 +30,9 @@ public:
     // The first spawns and the start of the frame cap, now or at the given wall time.
     void begin();
     void begin(double wall_time);
+    // Goes on with a battle restored from a snapshot instead of beginning one: no first spawns, and the
+    // frame cap measures from the last frame's wall time.
+    void resume();
     // One whole frame. Without `show` nothing is drawn or presented (a replay running fast).
     void frame(bool show = true);
     // Draws the battle as it stands and presents it, with no step of the battle.

@@ -20,6 +20,11 @@ public:
     virtual ~RandomSource() = default;
     // A uniform integer from lo to hi, both included.
     virtual int uniform_int(int lo, int hi) = 0;
+    // The generator's whole state as text, which set_state() takes back so that the draws go on as
+    // they would have; none for a source that cannot tell it.
+    virtual std::optional<std::string> state() const { return std::nullopt; }
+    // False, and nothing changed, for text that is no state of this source.
+    virtual bool set_state(const std::string& /*text*/) { return false; }
 };
 
 // Plays one sound file at a time: a new one cuts off the last.

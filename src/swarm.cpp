@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "rovers/rover.h"
+#include "snapshot/state_archive.h"
 
 std::string Swarm::text() const {
     if (!drone_class) return "Swarm";
@@ -50,4 +51,11 @@ void Swarm::set_target(SceneObject* target) {
 void Swarm::detonate() {
     // A member destroyed by an earlier member's blast does nothing.
     for (Rover* r : members) r->detonate();
+}
+
+void Swarm::walk(StateArchive& archive) {
+    std::size_t count = archive.items(members.size(), 1);
+    if (archive.reading()) members.assign(count, nullptr);
+    for (Rover*& member : members) archive.rover(member, true);
+    archive.field(drone_class);
 }

@@ -7,6 +7,7 @@
 #include "unit.h"
 
 class Rover;
+class StateArchive;
 
 // The drones of one launch, selectable and commandable as one unit.
 class Swarm : public Unit {
@@ -22,6 +23,8 @@ public:
     std::size_t size() const { return members.size(); }
     // Keeps only the live members.
     void purify();
+    // Its members (drones of the scene) and its class name.
+    void walk(StateArchive& archive);
 
     Mode* mode() override;
     void set_mode(const StrategyKind& kind) override;

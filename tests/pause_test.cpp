@@ -1,14 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
+#include "base.h"
 #include "game.h"
 #include "game_loop.h"
-#include "replay/state_hash.h"
+#include "modes/mode.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "support/world.h"
+#include "swarm.h"
 #include "ux/keyboard.h"
 
 namespace {
+
+// The battle as it plays, leaving out the clocks' bookkeeping (the wall time and the paused time,
+// which a pause changes, and the key lockout): every drone's place, heading, speeds, damage and
+// strategies, the bases' damage, the budget, the frame counter and the selection.
+std::string battle_in_play(const Game& game) {
+    std::ostringstream s;
+    s.precision(17);
+    s << game.loop << ' ' << game.score << ' ' << game.paused << '\n';
+    for (const Rover* r : game.scene->rovers()) {
+        s << r->position().x << ' ' << r->position().y << ' ' << r->position().angle.value_or(-1) << ' ' << r->damage
+          << ' ' << r->chassis.speed() << ' ' << r->chassis.rotation_speed();
+        for (const Mode* mode = &r->driver.mode(); mode; mode = mode->sub_mode.get()) s << ' ' << mode->text();
+        s << '\n';
+    }
+    for (const auto& base : game.scene->home_bases) s << base->damage << ' ';
+    for (const auto& base : game.scene->enemy_bases) s << base->damage << ' ';
+    s << (game.rover ? game.rover->name() : "-") << ' ' << (game.swarm ? game.swarm->size() : 0);
+    return s.str();
+}
 
 // A battle run by the real frame loop on a fake clock, drawn or not.
 struct LoopBattle {
@@ -26,7 +50,7 @@ struct LoopBattle {
         loop.frame(show);
         w.window.keys_.release(key);
     }
-    std::uint64_t state() const { return battle_state_hash(w.game); }
+    std::string state() const { return battle_in_play(w.game); }
 
     TestWorld w;
     Keyboard keyboard{w.clock, w.window.keys_};
@@ -66,7 +90,7 @@ TEST(Pause, NothingOfTheBattleMovesWhilePaused) {
     LoopBattle b;
     b.frames(40);
     b.tap(keys::Pause);
-    const std::uint64_t state = b.state();
+    const std::string state = b.state();
     const long long loop = b.w.game.loop;
     const double duration = *b.w.game.game_duration();
     const std::size_t graph_values = b.w.game.graph.values.size();

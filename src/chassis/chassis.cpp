@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "rovers/rover.h"
+#include "snapshot/state_archive.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
 
@@ -38,6 +39,11 @@ void SimpleChassis::update(double time_elapsed) {
     position.x += d * std::sin(radians);
     position.y += d * std::cos(radians);
     position.angle = heading + rotation_speed() * time_elapsed;
+}
+
+void SimpleChassis::walk(StateArchive& archive) {
+    archive.field(speed_);
+    archive.field(rotation_speed_);
 }
 
 void SimpleChassis::stop() {

@@ -5,6 +5,7 @@
 #include "geometry/position.h"
 
 class Rover;
+class StateArchive;
 class UX;
 
 // The speed values of one chassis kind; the four kinds differ only in these.
@@ -60,6 +61,8 @@ public:
 
     // The speed bar along the drone under direct control.
     void draw_speed_indicator(UX& ux, const Position& map_centre);
+    // The stored speed and turn rate (the kind is the drone's make).
+    void walk(StateArchive& archive);
 
 private:
     double speed_ = 0;

@@ -7,6 +7,7 @@
 #include "rovers/rover.h"
 #include "scene/nearby_index.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
 
@@ -58,6 +59,11 @@ void FindAndDestroy::draw(UX& ux, const Position& map_centre) {
     Vec2 from = ux.screen.world_to_screen(rover().position().vector2(), map_centre.vector2());
     Vec2 to = ux.screen.world_to_screen(target->position().vector2(), map_centre.vector2());
     ux.canvas().line(Color{100, 100, 255}, from, to);
+}
+
+void FindAndDestroy::walk(StateArchive& archive) {
+    ModeTightSpiral::walk(archive);
+    archive.object(target);
 }
 
 // The visible list holds the bases after every drone, home bases before enemy bases; walking the two

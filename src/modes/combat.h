@@ -28,6 +28,7 @@ public:
     void do_() override;
     // The line from the drone to its target.
     void draw(UX& ux, const Position& map_centre) override;
+    void walk(StateArchive& archive) override;
 
 protected:
     using ModeTightSpiral::ModeTightSpiral;
@@ -39,6 +40,7 @@ public:
     using FindAndDestroy::FindAndDestroy;
     std::vector<SceneObject*> get_possible_targets() override;
     std::string text() const override { return "DestroyEnemyBase"; }
+    ModeClass mode_class() const override { return ModeClass::destroy_enemy_base; }
 };
 
 // Hunts the visible foe drones; it heads afresh for its target on every frame.
@@ -50,6 +52,7 @@ public:
     SceneObject* nearest_candidate() override;
     void do_() override;
     std::string text() const override { return "DestroyClosestEnemy"; }
+    ModeClass mode_class() const override { return ModeClass::destroy_closest_enemy; }
 };
 
 // Spirals, and drives at the first foe within detection distance whenever there is one.
@@ -58,6 +61,7 @@ public:
     using ModeTightSpiral::ModeTightSpiral;
     void do_() override;
     std::string text() const override { return "RoamAndDestroy"; }
+    ModeClass mode_class() const override { return ModeClass::roam_and_destroy; }
 };
 
 // Spirals until a foe base is within detection distance.
@@ -66,4 +70,5 @@ public:
     using ModeTightSpiral::ModeTightSpiral;
     bool finished() const override;
     std::string text() const override { return "FindEnemyBase"; }
+    ModeClass mode_class() const override { return ModeClass::find_enemy_base; }
 };

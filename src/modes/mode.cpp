@@ -3,6 +3,7 @@
 #include "driver.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "ux/statusbar.h"
 
 Mode::Mode(Driver& driver) : driver(driver) {}
@@ -23,6 +24,8 @@ void Mode::do_() {
     else
         sub_mode->do_();
 }
+
+void Mode::walk(StateArchive& archive) { archive.mode(sub_mode, driver, false); }
 
 Angle DesiredDirectionMixin::actual_direction(const Rover& rover) const {
     return Angle(rover.chassis.position.angle.value_or(0));

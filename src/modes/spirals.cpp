@@ -3,6 +3,7 @@
 #include "modes/heading.h"
 #include "modes/straight.h"
 #include "modes/turns.h"
+#include "snapshot/state_archive.h"
 
 Spiral::Spiral(Driver& driver, double straight_step_duration, double straight_speed_power_percentage)
     : Mode(driver),
@@ -34,6 +35,17 @@ void Spiral::do_() {
         }
     }
     Mode::do_();
+}
+
+void Spiral::walk(StateArchive& archive) {
+    Mode::walk(archive);
+    archive.field(initial_direction);
+    archive.field(next_direction);
+    archive.field(steps);
+    archive.field(turns);
+    archive.field(turning);
+    // A leg lasts `steps` steps; the count only grows, by one every second turn.
+    archive.check(steps >= 1 && steps <= (1 << 30) && turns >= 0 && turns <= 1, "a spiral's count out of range");
 }
 
 ModeTightSpiral::ModeTightSpiral(Driver& driver) : Spiral(driver, 3, 1) {}

@@ -20,6 +20,7 @@ public:
 
     // The spiral step: starts the next leg when none is running, then the base step.
     void do_() override;
+    void walk(StateArchive& archive) override;
 
 protected:
     // Takes the drone's heading and starts the first straight leg.
@@ -36,6 +37,7 @@ class ModeTightSpiral : public Spiral {
 public:
     explicit ModeTightSpiral(Driver& driver);
     std::string text() const override { return "ModeTightSpiral"; }
+    ModeClass mode_class() const override { return ModeClass::tight_spiral; }
 
 protected:
     void increase_step() override { ++steps; }
@@ -46,6 +48,7 @@ class MerryGoRound : public Spiral {
 public:
     explicit MerryGoRound(Driver& driver);
     std::string text() const override { return "MerryGoRound"; }
+    ModeClass mode_class() const override { return ModeClass::merry_go_round; }
 
 protected:
     void increase_step() override {}

@@ -4,6 +4,7 @@
 
 #include "modes/heading.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 
 ModeGoStraight::ModeGoStraight(Driver& driver, std::optional<Angle> heading) : Mode(driver) {
     desired_direction = heading ? *heading : actual_direction(rover());
@@ -28,4 +29,17 @@ std::string ModeGoStraightForTime::text() const {
     char buf[64];
     std::snprintf(buf, sizeof buf, "straight for %.1f s", timeout);
     return buf;
+}
+
+void ModeGoStraight::walk(StateArchive& archive) {
+    Mode::walk(archive);
+    archive.field(desired_direction);
+    // The heading it holds is read on every frame.
+    archive.check(desired_direction.has_value(), "a straight run without a heading");
+}
+
+void ModeGoStraightForTime::walk(StateArchive& archive) {
+    ModeGoStraight::walk(archive);
+    archive.field(timeout);
+    archive.field(end_time);
 }

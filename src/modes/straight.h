@@ -14,6 +14,8 @@ public:
 
     void do_() override;
     std::string text() const override { return "ModeGoStraight"; }
+    ModeClass mode_class() const override { return ModeClass::go_straight; }
+    void walk(StateArchive& archive) override;
 };
 
 // Holds a heading until the game clock reaches the end time.
@@ -21,10 +23,12 @@ class ModeGoStraightForTime : public ModeGoStraight {
 public:
     ModeGoStraightForTime(Driver& driver, Angle heading, double timeout);
 
-    const double timeout;
-    const double end_time;
+    double timeout;
+    double end_time;
 
     bool finished() const override;
     // "straight for 3.0 s"
     std::string text() const override;
+    ModeClass mode_class() const override { return ModeClass::go_straight_for_time; }
+    void walk(StateArchive& archive) override;
 };

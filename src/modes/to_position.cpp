@@ -5,6 +5,7 @@
 
 #include "modes/heading.h"
 #include "paths/waypoint.h"
+#include "snapshot/state_archive.h"
 
 ModeToPosition::ModeToPosition(Driver& driver, SceneObject& target) : Mode(driver), target_(&target) {}
 
@@ -56,4 +57,11 @@ bool ModeToPosition::finished() const { return distance() <= rover().drone_class
 
 std::string ModeToPosition::text() const {
     return "To position " + (target_ ? target_->position().text() : point_text_);
+}
+
+void ModeToPosition::walk(StateArchive& archive) {
+    Mode::walk(archive);
+    archive.object(target_);
+    archive.field(point_);
+    archive.field(point_text_);
 }

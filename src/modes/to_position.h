@@ -29,6 +29,8 @@ public:
     bool finished() const override;
     // "To position [12, 14]"
     std::string text() const override;
+    ModeClass mode_class() const override { return ModeClass::to_position; }
+    void walk(StateArchive& archive) override;
 
 private:
     SceneObject* target_ = nullptr;

@@ -1,6 +1,7 @@
 #include "modes/turns.h"
 
 #include "modes/heading.h"
+#include "snapshot/state_archive.h"
 
 TurnMode::TurnMode(Driver& driver, Angle desired) : Mode(driver) { desired_direction = desired; }
 
@@ -22,6 +23,12 @@ void TurnMode::do_() {
         }
     }
     Mode::do_();
+}
+
+void TurnMode::walk(StateArchive& archive) {
+    Mode::walk(archive);
+    archive.field(desired_direction);
+    archive.check(desired_direction.has_value(), "a turn without a heading");
 }
 
 std::string TurnMode::text() const {

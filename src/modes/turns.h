@@ -18,6 +18,7 @@ public:
     bool finished() const override;
     // "turn (0->90)"
     std::string text() const override;
+    void walk(StateArchive& archive) override;
 
 protected:
     TurnMode(Driver& driver, Angle desired);
@@ -27,22 +28,26 @@ protected:
 class ModeTurnLeft : public TurnMode {
 public:
     explicit ModeTurnLeft(Driver& driver);
+    ModeClass mode_class() const override { return ModeClass::turn_left; }
 };
 
 // A quarter turn to the right of the heading at construction.
 class ModeTurnRight : public TurnMode {
 public:
     explicit ModeTurnRight(Driver& driver);
+    ModeClass mode_class() const override { return ModeClass::turn_right; }
 };
 
 // A half turn from the heading at construction.
 class ModeTurn180 : public TurnMode {
 public:
     explicit ModeTurn180(Driver& driver);
+    ModeClass mode_class() const override { return ModeClass::turn_180; }
 };
 
 // A turn to a given heading; built by other strategies only.
 class ModeTurn : public TurnMode {
 public:
     ModeTurn(Driver& driver, Angle heading);
+    ModeClass mode_class() const override { return ModeClass::turn; }
 };

@@ -3,6 +3,7 @@
 #include "modes/to_position.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "ux/statusbar.h"
 
 ModeWaypoints::ModeWaypoints(Driver& driver)
@@ -30,4 +31,11 @@ void ModeWaypoints::do_() {
     }
     waypoint_collection_index = index;
     sub_mode = std::make_unique<ModeToPosition>(driver, (*waypoint_collection)[index]);
+}
+
+void ModeWaypoints::walk(StateArchive& archive) {
+    Mode::walk(archive);
+    archive.waypoint_list(waypoint_collection);
+    archive.field(waypoint_collection_index);
+    archive.field(finished_);
 }

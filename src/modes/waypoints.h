@@ -20,6 +20,8 @@ public:
     void do_() override;
     bool finished() const override { return finished_; }
     std::string text() const override { return "ModeWaypoints"; }
+    ModeClass mode_class() const override { return ModeClass::waypoints; }
+    void walk(StateArchive& archive) override;
 
 private:
     bool finished_ = false;

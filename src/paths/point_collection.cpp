@@ -1,6 +1,7 @@
 #include "paths/point_collection.h"
 
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "ux/statusbar.h"
 
 PointCollection::PointCollection(Scene& scene) : SceneObject(Position(0, 0, 0)), scene(scene) {}
@@ -37,4 +38,9 @@ void PointCollection::add_waypoint_real_position(Vec2 map_position) {
     waypoints->push_back(waypoint);
     scene.world.status_bar.message("Added waypoint at " + waypoint.text() + ", total " +
                                    std::to_string(waypoints->size()) + " waypoints");
+}
+
+void PointCollection::walk(StateArchive& archive) {
+    archive.waypoint_list(waypoints);
+    archive.field(visible_);
 }

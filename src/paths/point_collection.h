@@ -7,6 +7,7 @@
 #include "scene/objects/scene_object.h"
 
 class Scene;
+class StateArchive;
 
 using WaypointList = std::vector<Waypoint>;
 
@@ -33,4 +34,6 @@ public:
     void add_waypoint(Vec2 raw_position);
     // Appends the world point unless it equals the last waypoint; posts "Added waypoint at ...".
     void add_waypoint_real_position(Vec2 map_position);
+    // Its list (shared with the strategies that follow it) and its visibility.
+    void walk(StateArchive& archive);
 };

@@ -5,6 +5,7 @@
 
 #include "chassis/chassis.h"
 #include "modes/mode.h"
+#include "snapshot/state_archive.h"
 
 namespace {
 
@@ -87,4 +88,23 @@ long long DroneClass::get_price() const {
 
 std::filesystem::path DroneClass::get_filename(const std::filesystem::path& drones_dir) const {
     return drones_dir / (class_name() + ".json");
+}
+
+void DroneClass::walk(StateArchive& archive) {
+    archive.field(own.class_name);
+    archive.field(own.chassis_class);
+    archive.field(own.max_damage);
+    archive.field(own.detonation_damage);
+    archive.field(own.detect_distance);
+    archive.field(own.downlink_connection_distance);
+    archive.field(own.spawn_key);
+    archive.field(own.strategy_after_spawn);
+    archive.field(own.waypoint_proximity);
+    archive.field(own.wreck_cross_size);
+    archive.field(own.user_defined);
+    // As the class files hold them: a durability above 0, no negative warhead or detection distance.
+    archive.check(!own.max_damage || *own.max_damage > 0, "a drone class of no durability");
+    archive.check(!own.detonation_damage || *own.detonation_damage >= 0, "a drone class of negative warhead");
+    archive.check(!own.detect_distance || *own.detect_distance >= 0, "a drone class of negative detection");
+    archive.check(!own.class_name || own.class_name->size() <= 256, "a drone class name too long");
 }

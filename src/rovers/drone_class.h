@@ -7,6 +7,7 @@
 
 #include "ux/input.h"
 
+class StateArchive;
 struct ChassisKind;
 struct StrategyKind;
 
@@ -51,6 +52,9 @@ public:
 
     // The class file: the drones directory joined with "{class_name}.json".
     std::filesystem::path get_filename(const std::filesystem::path& drones_dir) const;
+
+    // The values set on the record itself (its parent is named by whoever walks the record).
+    void walk(StateArchive& archive);
 };
 
 using DroneClassPtr = std::shared_ptr<DroneClass>;

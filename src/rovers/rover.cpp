@@ -6,6 +6,7 @@
 
 #include "modes/mode.h"
 #include "scene/scene.h"
+#include "snapshot/state_archive.h"
 #include "swarm.h"
 #include "ux/screen.h"
 #include "ux/statusbar.h"
@@ -42,7 +43,36 @@ Rover::Rover(DroneClassPtr drone_class_, Position position, std::string ip_, Sce
       driver(*this),
       chassis(*this, position_, chassis_kind_of(*drone_class)) {}
 
+Rover::Rover(DroneClassPtr drone_class_, std::string ip_, Scene& scene, bool enemy_, const Make& make)
+    : ConnectableObject(Position(0, 0), scene),
+      enemy(enemy_),
+      max_damage_(make.max_damage),
+      detect_distance(make.detect_distance),
+      detonation_damage(make.detonation_damage),
+      drone_class(std::move(drone_class_)),
+      ip(std::move(ip_)),
+      driver(*this),
+      chassis(*this, position_, make.chassis) {}
+
 Rover::~Rover() = default;
+
+void Rover::walk(StateArchive& archive) {
+    archive.field(position_.x);
+    archive.field(position_.y);
+    archive.field(position_.angle);
+    archive.field(visible_);
+    archive.field(damage);
+    // The strategy before the chassis: a restored spiral sets the drone's speed as it is made.
+    driver.walk(archive);
+    chassis.walk(archive);
+    std::size_t points = archive.items(map.size(), 16, MAX_TRAIL);
+    if (archive.reading()) map.assign(points, HistoricalPosition(Position(0, 0), enemy));
+    for (HistoricalPosition& point : map) archive.field(point.position);
+    archive.field(historical_position_skip_counter);
+    archive.check(
+        historical_position_skip_counter >= 0 && historical_position_skip_counter <= historical_position_frequency,
+        "a trail counter out of range");
+}
 
 int Rover::wreck_cross_size() const { return drone_class->wreck_cross_size(); }
 

@@ -11,6 +11,8 @@
 #include "scene/objects/connectable.h"
 #include "unit.h"
 
+class StateArchive;
+
 // The drone: a self-detonating ground unit of either side with a chassis and a driver. Its name,
 // relay range, waypoint proximity, wreck cross and price follow its class; durability, warhead and
 // detection distance are copied at construction.
@@ -20,6 +22,15 @@ public:
     static constexpr int historical_position_frequency = 20;
 
     Rover(DroneClassPtr drone_class, Position position, std::string ip, Scene& scene, bool enemy);
+    // What a drone took from its class when it was built, which the class may no longer say.
+    struct Make {
+        double max_damage;
+        double detect_distance;
+        double detonation_damage;
+        const ChassisKind& chassis;
+    };
+    // A drone of a restored battle, at the origin; its walk sets the rest.
+    Rover(DroneClassPtr drone_class, std::string ip, Scene& scene, bool enemy, const Make& make);
     ~Rover() override;
 
     // What the loops over every drone, wrecks included, read of each one comes first, near the
@@ -37,6 +48,8 @@ public:
     // which spreads the drones apart in memory.
     std::vector<HistoricalPosition> map;
     int historical_position_skip_counter = 0;
+    // Its place among the scene's drones (Scene::rovers()), set when it joins the battlefield.
+    std::size_t place_in_scene = 0;
 
     double max_damage() const final { return max_damage_; }
     // DamageableObject::alive() without the virtual call: the drone loops ask it of every wreck.
@@ -61,6 +74,9 @@ public:
 
     void update(double time_elapsed);
     void stop() { chassis.stop(); }
+    // What changes of a drone: place, visibility, damage, strategy, chassis, trail. Its make is
+    // walked by the scene, which builds the drone.
+    void walk(StateArchive& archive);
     std::vector<DamageableObject*> get_nearby_damageable_objects() const;
     // Its foes among get_nearby_damageable_objects(), in the same order.
     std::vector<DamageableObject*> get_nearby_foes() const;

@@ -239,6 +239,7 @@ void Scene::map_position_right() { map_position.x += map_position_step(); }
 Rover& Scene::add_rover(std::unique_ptr<Rover> rover) {
     Rover& r = *rover;
     logger.info("Added drone " + r.name() + " to scene " + text());
+    r.place_in_scene = rovers_.size();
     scene_.push_back(std::move(rover));
     rovers_.push_back(&r);
     cache_.launched(r, scene_.size() - 1);

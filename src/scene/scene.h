@@ -22,6 +22,7 @@ class EnemyBase;
 class Borderstone;
 class Swarm;
 class DroneClass;
+class StateArchive;
 
 // The container of everything on the ground: terrain, bases, every drone ever launched (wrecks
 // included), the player's swarms and drawn path, and the map centre. Holds the battlefield's rules:
@@ -146,6 +147,11 @@ public:
     std::string file_text() const;
     void deserialize();
 
+    // The battlefield's part of a snapshot (scene_walk.cpp): the map centre, the counts, the terrain,
+    // the path, the bases, every drone and the swarms. A reading walk needs a battlefield on which no
+    // battle has begun (no base, drone or swarm yet); it replaces the terrain.
+    void walk(StateArchive& archive);
+
 protected:
     std::vector<std::unique_ptr<SceneObject>> scene_;
     // Lists the visible objects again: after terrain is made, or after a visibility flag was set by
@@ -157,6 +163,11 @@ private:
     void list_all_objects(std::vector<SceneObject*>& all) const;
     // Metres of one map move at the current zoom.
     int map_position_step() const;
+    // Takes a restored drone into the object list, as add_rover() does but without a word.
+    void restore_rover(std::unique_ptr<Rover> rover);
+    // The walks of the terrain and of the drones (scene_walk.cpp).
+    void walk_terrain(StateArchive& archive);
+    void walk_drones(StateArchive& archive);
 
     int spawn_batch_size_ = 3;
     std::vector<Rover*> rovers_;

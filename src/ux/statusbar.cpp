@@ -1,5 +1,6 @@
 #include "ux/statusbar.h"
 
+#include "snapshot/state_archive.h"
 #include "ux/ux.h"
 
 void Statusbar::add(const std::string& text, Color color) {
@@ -20,5 +21,14 @@ void Statusbar::draw(UX& ux, Vec2 position) const {
     for (const auto& m : messages_) {
         ux.draw_text(m.message, position + Vec2{5, 0}, m.color, std::nullopt, 0);
         position.y -= 20;
+    }
+}
+
+void Statusbar::walk(StateArchive& archive) {
+    std::size_t count = archive.items(messages_.size(), 5, LOG_LENGTH);
+    if (archive.reading()) messages_.assign(count, Message{});
+    for (Message& m : messages_) {
+        archive.field(m.message);
+        archive.field(m.color);
     }
 }

@@ -7,6 +7,7 @@
 #include "geometry/vec2.h"
 #include "ux/color.h"
 
+class StateArchive;
 class UX;
 
 // One line of the status bar.
@@ -34,6 +35,8 @@ public:
     void draw(UX& ux, Vec2 position) const;
 
     const std::deque<Message>& messages() const { return messages_; }
+    // The lines shown, newest first, with their colours.
+    void walk(StateArchive& archive);
 
 private:
     void add(const std::string& text, Color color);

@@ -35,6 +35,8 @@ public:
     static constexpr int size_limits[2] = {5, 40};  // the upper limit is excluded
 
     RandomUnknownObject(double x, double y, RandomSource& random);
+    // One drawn before, of this size: a restored battle's.
+    RandomUnknownObject(double x, double y, double width, double height) : Rectangle(x, y, width, height) {}
 
     std::string_view map_layer() const override { return "objects"; }
     std::string_view map_layer_for_name() const override { return "static_object_names"; }

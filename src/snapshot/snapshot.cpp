@@ -1,0 +1,254 @@
+// The snapshot file:
+//
+//   "VMSNAPSH"            8 bytes, uncompressed
+//   format version        u32, little-endian, uncompressed: a reader refuses another before inflating
+//   one zlib stream       (deflate with the zlib wrapper), holding chunks one after the other:
+//
+//   chunk    = type (1 byte: 'H' header, 'S' state)
+//              length of the content (u32 LE, at most 16 MB)
+//              content
+//              CRC-32 (zlib's crc32, u32 LE) of the type, the length and the content
+//
+//   header   = text program_version, zigzag rules_version, varint size of the state
+//   state    = the next bytes of the state; as many chunks as its size needs, in order
+//
+// The header chunk comes first, then the state chunks, then the stream ends and nothing follows.
+// Numbers and texts are encoded as in the replay file: varint = LEB128, zigzag = a signed number as
+// a varint of its zigzag form, text = varint length + bytes. The state itself is the walk of
+// snapshot/battle_walk.cpp in the layout of snapshot/state_stream.h.
+
+#include "snapshot/snapshot.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "game.h"
+#include "replay/recording.h"
+#include "snapshot/battle_walk.h"
+#include "snapshot/state_stream.h"
+
+namespace snapshot {
+
+namespace {
+
+constexpr std::string_view MAGIC{"VMSNAPSH", 8};
+constexpr std::size_t PREAMBLE = MAGIC.size() + 4;
+constexpr std::size_t MAX_CHUNK = 16u << 20;
+constexpr std::size_t CHUNK_OVERHEAD = 9;
+constexpr std::size_t MAX_TEXT = 256;
+
+void put_u32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::uint32_t get_u32(std::string_view in, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(in[at + i]);
+    return value;
+}
+
+void put_varint(std::string& out, std::uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+bool get_varint(std::string_view in, std::size_t& pos, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (pos >= in.size()) return false;
+        auto b = static_cast<unsigned char>(in[pos++]);
+        if (shift == 63 && b > 1) return false;
+        value |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+std::uint32_t crc_of(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+void add_chunk(std::string& out, char type, std::string_view content) {
+    const std::size_t start = out.size();
+    out.push_back(type);
+    put_u32(out, static_cast<std::uint32_t>(content.size()));
+    out.append(content);
+    put_u32(out, crc_of(std::string_view(out).substr(start)));
+}
+
+std::string header_content(std::size_t state_size) {
+    std::string out;
+    const std::string_view program = VELMORA_VERSION;
+    put_varint(out, program.size());
+    out.append(program);
+    const std::int64_t rules = BATTLE_RULES_VERSION;
+    put_varint(out, (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 63));
+    put_varint(out, state_size);
+    return out;
+}
+
+// Inflates a zlib stream piece by piece into `out`; `more` is told of each piece and answers the most
+// the whole may hold so far (it learns the state's size from the header). An error text, or empty.
+template <typename More>
+std::string inflate_bounded(std::string_view in, std::string& out, More more) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return "cannot start decompressing";
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    std::string error;
+    int status = Z_OK;
+    char buffer[64 * 1024];
+    while (status == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(buffer);
+        zs.avail_out = sizeof buffer;
+        status = inflate(&zs, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - zs.avail_out);
+        std::string refusal;
+        if (out.size() > more(refusal)) {
+            error = refusal.empty() ? "corrupted data (more state than announced)" : refusal;
+            break;
+        }
+        if (status == Z_BUF_ERROR && zs.avail_in == 0) {
+            error = "the snapshot is cut short";
+            break;
+        }
+    }
+    if (error.empty() && status != Z_STREAM_END) error = "corrupted data (it does not decompress)";
+    if (error.empty() && zs.avail_in != 0) error = "data after the end of the snapshot";
+    inflateEnd(&zs);
+    return error;
+}
+
+}  // namespace
+
+std::string take(const Game& game) {
+    StateWriter writer;
+    walk_battle(writer, const_cast<Game&>(game));
+    return writer.take_bytes();
+}
+
+std::uint64_t state_hash(const Game& game) {
+    StateHasher hasher;
+    walk_battle(hasher, const_cast<Game&>(game));
+    return hasher.value();
+}
+
+std::string pack(std::string_view state) {
+    std::string chunks;
+    chunks.reserve(state.size() + 64);
+    add_chunk(chunks, 'H', header_content(state.size()));
+    for (std::size_t at = 0; at < state.size(); at += MAX_CHUNK)
+        add_chunk(chunks, 'S', state.substr(at, std::min(MAX_CHUNK, state.size() - at)));
+    std::string out(MAGIC);
+    put_u32(out, static_cast<std::uint32_t>(FORMAT_VERSION));
+    uLongf size = compressBound(static_cast<uLong>(chunks.size()));
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + start), &size, reinterpret_cast<const Bytef*>(chunks.data()),
+                  static_cast<uLong>(chunks.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress a snapshot");
+    out.resize(start + size);
+    return out;
+}
+
+Unpacked unpack(std::string_view file, int rules_version) {
+    Unpacked result;
+    auto refuse = [&result](std::string why) {
+        result.state.clear();
+        result.error = std::move(why);
+        return result;
+    };
+    if (file.size() < PREAMBLE || file.substr(0, MAGIC.size()) != MAGIC) {
+        if (MAGIC.starts_with(file.substr(0, MAGIC.size()))) return refuse("the snapshot is cut short");
+        return refuse("not a velmora snapshot");
+    }
+    const std::uint32_t format = get_u32(file, MAGIC.size());
+    if (format != FORMAT_VERSION)
+        return refuse("a snapshot of format " + std::to_string(format) + ", this program reads format " +
+                      std::to_string(FORMAT_VERSION));
+
+    // The header chunk is read as soon as it is there: its state size bounds what may follow, so that
+    // a stream that inflates to more is stopped there.
+    std::string chunks;
+    std::uint64_t expected = 0;
+    std::size_t header_end = 0;  // 0 until the header is read
+    std::string header_error;
+    auto read_header = [&]() -> std::string {
+        if (chunks.size() < CHUNK_OVERHEAD) return {};
+        const std::uint32_t length = get_u32(chunks, 1);
+        if (chunks[0] != 'H') return "corrupted data (no header first)";
+        if (length > MAX_TEXT + 30) return "corrupted data (a malformed header)";
+        if (chunks.size() < CHUNK_OVERHEAD + length) return {};
+        const std::string_view whole = std::string_view(chunks).substr(0, 5 + length);
+        if (crc_of(whole) != get_u32(chunks, 5 + length)) return "corrupted data (a checksum differs)";
+        const std::string_view content = whole.substr(5);
+        std::size_t at = 0;
+        std::uint64_t program_size = 0, rules = 0;
+        if (!get_varint(content, at, program_size) || program_size > MAX_TEXT || program_size > content.size() - at)
+            return "corrupted data (a malformed header)";
+        result.program_version.assign(content.substr(at, static_cast<std::size_t>(program_size)));
+        at += static_cast<std::size_t>(program_size);
+        if (!get_varint(content, at, rules) || !get_varint(content, at, expected) || at != content.size())
+            return "corrupted data (a malformed header)";
+        const auto signed_rules = static_cast<std::int64_t>(rules >> 1) ^ -static_cast<std::int64_t>(rules & 1);
+        if (signed_rules != rules_version)
+            return "a snapshot of other battle rules (rules " + std::to_string(signed_rules) + " of velmora " +
+                   result.program_version + "; this program plays rules " + std::to_string(rules_version) + ")";
+        if (expected > MAX_STATE) return "the state is larger than a snapshot may be";
+        header_end = CHUNK_OVERHEAD + length;
+        return {};
+    };
+    const std::string error = inflate_bounded(file.substr(PREAMBLE), chunks, [&](std::string& refusal) {
+        if (header_end == 0 && header_error.empty()) header_error = read_header();
+        if (!header_error.empty()) {
+            refusal = header_error;
+            return std::size_t{0};
+        }
+        // Before the header only the header; after it the state in chunks of at most MAX_CHUNK.
+        if (header_end == 0) return CHUNK_OVERHEAD + MAX_TEXT + 30;
+        return static_cast<std::size_t>(header_end + expected + CHUNK_OVERHEAD * (expected / MAX_CHUNK + 1));
+    });
+    if (!error.empty()) return refuse(error);
+    if (header_end == 0) return refuse(header_error.empty() ? "the snapshot is cut short" : header_error);
+
+    for (std::size_t pos = header_end; pos < chunks.size();) {
+        if (chunks.size() - pos < CHUNK_OVERHEAD) return refuse("the snapshot is cut short");
+        const char type = chunks[pos];
+        const std::uint32_t length = get_u32(chunks, pos + 1);
+        if (length > MAX_CHUNK) return refuse("corrupted data (a chunk too long)");
+        if (chunks.size() - pos - CHUNK_OVERHEAD < length) return refuse("the snapshot is cut short");
+        const std::string_view whole = std::string_view(chunks).substr(pos, 5 + length);
+        if (crc_of(whole) != get_u32(chunks, pos + 5 + length)) return refuse("corrupted data (a checksum differs)");
+        pos += CHUNK_OVERHEAD + length;
+        if (type != 'S') return refuse("corrupted data (an unknown chunk)");
+        if (result.state.size() + length > expected) return refuse("corrupted data (more state than announced)");
+        result.state.append(whole.substr(5));
+    }
+    if (result.state.size() != expected) return refuse("the snapshot is cut short");
+    return result;
+}
+
+std::string restore_state(std::string_view state, Game& game) {
+    StateReader reader(state);
+    try {
+        walk_battle(reader, game);
+        if (!reader.at_end()) reader.fail("bytes after the end of the state");
+    } catch (const SnapshotError& e) {
+        return std::string("corrupted state: ") + e.what();
+    }
+    return {};
+}
+
+std::string restore(std::string_view file, Game& game) {
+    Unpacked unpacked = unpack(file, BATTLE_RULES_VERSION);
+    if (!unpacked.error.empty()) return unpacked.error;
+    return restore_state(unpacked.state, game);
+}
+
+}  // namespace snapshot

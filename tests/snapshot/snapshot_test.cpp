@@ -1,0 +1,466 @@
+#include "snapshot/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+#include "base.h"
+#include "game_loop.h"
+#include "modes/mode.h"
+#include "modes/waypoints.h"
+#include "random.h"
+#include "replay/recording.h"
+#include "replay/state_hash.h"
+#include "rovers/rover.h"
+#include "scene/scene.h"
+#include "snapshot/state_stream.h"
+#include "snapshot_compare.h"
+#include "support/crowded_battle.h"
+#include "support/drones.h"
+#include "support/fed_battle.h"
+#include "support/world.h"
+#include "swarm.h"
+#include "ux/keyboard.h"
+#include "ux/menu.h"
+#include "ux/screen.h"
+#include "ux/submenus/gallery_submenu.h"
+#include "ux/triggers/submenu_trigger.h"
+#include "ux/ux.h"
+
+namespace {
+
+// A game made fresh to restore into, as a continued battle would make one: battlefield, screen and
+// loop, nothing begun; its seed differs from every battle's here.
+struct FreshGame {
+    explicit FreshGame(std::uint64_t seed = 999) : world(seed), loop(world.game, window, input, 0) {}
+    TestWorld world;
+    HeadlessWindow window{{1920, 1080}};
+    FrameFeed input;
+    GameLoop loop;
+    Game& game() { return world.game; }
+};
+
+// A begun battle with a little of everything that is not plain: a drone following an old path that
+// has since been cleared and drawn anew (its list is no longer the path's), two drones sharing that
+// old list, a player's class that was deleted while a drone of it lives on, an emptied swarm still
+// selected, the gallery showing the player's class, the spawn menu open, trails, messages and a
+// paused battle.
+struct VariedBattle {
+    VariedBattle() : world(31), loop(world.game, world.window, input, 0) {
+        Game& game = world.game;
+        Scene& scene = *world.scene;
+        scene.enemy_bases_count = 3;
+        game.game_clock.start(world.clock.now());
+        game.start();
+        loop.begin(world.clock.now());
+        const BuiltinClasses& c = game.own_drone_set.builtins;
+
+        scene.waypoint_collection.add_waypoint_real_position({10, 20});
+        scene.waypoint_collection.add_waypoint_real_position({30, -5});
+        Rover& follower = place_drone(world, c.TrackedRover, 5, 5);
+        follower.set_mode(strategy_kind("ModeWaypoints"));
+        Rover& second = place_drone(world, c.RunnerRover, -5, 5);
+        second.set_mode(strategy_kind("ModeWaypoints"));
+        scene.waypoint_collection.clear();
+        scene.waypoint_collection.add_waypoint_real_position({-40, 40});
+
+        DroneClassPtr player_class = game.own_drone_set.clone(c.FastTrackedRover);
+        player_class->own.detonation_damage = 4000;
+        Rover& orphan = place_drone(world, player_class, 50, 50);
+        orphan.set_mode(strategy_kind("DestroyEnemyBase"));
+        DroneClassPtr kept_class = game.own_drone_set.clone(player_class);
+        game.own_drone_set.delete_class(player_class);
+        place_drone(world, kept_class, -50, -50, 90, true).set_mode(strategy_kind("MerryGoRound"));
+
+        Rover& doomed = place_drone(world, c.TrackedRover, 900, 900);
+        auto swarm = std::make_unique<Swarm>();
+        swarm->add_drone(doomed);
+        scene.swarms.push_back(std::move(swarm));
+        game.swarm = scene.swarms.back().get();
+        doomed.damage = doomed.max_damage() + 1;
+
+        for (int i = 0; i < 60; ++i) play();
+        game.ux_object->menus->submenu_gallery->drone_index = 6;
+        game.ux_object->menus->submenu_gallery->_build_items();
+        find_spawn_trigger().callback();
+        game.paused = true;
+        play();
+    }
+
+    SubmenuClassTrigger& find_spawn_trigger() {
+        for (auto& placed : world.game.ux_object->static_objects)
+            if (auto* group = dynamic_cast<ControlGroup*>(placed->get_object()))
+                for (auto& item : group->items())
+                    if (auto* trigger = dynamic_cast<SubmenuClassTrigger*>(item.get())) return *trigger;
+        throw std::logic_error("no spawn trigger");
+    }
+
+    void play() {
+        replay::Frame frame;
+        frame.dt_ms = 40;
+        world.clock.advance(0.04);
+        frame.wall_time = world.clock.now();
+        input.set(frame);
+        loop.frame(false);
+    }
+
+    TestWorld world;
+    FrameFeed input;
+    GameLoop loop;
+};
+
+const ModeWaypoints& waypoints_mode(const Rover& rover) {
+    return dynamic_cast<const ModeWaypoints&>(rover.driver.mode());
+}
+
+}  // namespace
+
+TEST(Snapshot, ARestoredBattleIsTheSameBattleToTheLastByte) {
+    VariedBattle battle;
+    const std::string state = snapshot::take(battle.world.game);
+    FreshGame fresh;
+    ASSERT_EQ(snapshot::restore(snapshot::pack(state), fresh.game()), "");
+    EXPECT_TRUE(same_state(snapshot::take(fresh.game()), state));
+    EXPECT_EQ(battle_state_hash(fresh.game()), battle_state_hash(battle.world.game));
+}
+
+// What the bytes alone do not show: which objects are one and the same.
+TEST(Snapshot, ARestoredBattleSharesWhatTheBattleShared) {
+    VariedBattle battle;
+    FreshGame fresh;
+    ASSERT_EQ(snapshot::restore(snapshot::pack(snapshot::take(battle.world.game)), fresh.game()), "");
+    Game& game = fresh.game();
+    Scene& scene = *game.scene;
+    const auto& rovers = scene.rovers();
+    ASSERT_EQ(rovers.size(), battle.world.scene->rovers().size());
+
+    // The two followers share their old route, which is no longer the path's.
+    const Rover& follower = *rovers[rovers.size() - 5];
+    const Rover& second = *rovers[rovers.size() - 4];
+    EXPECT_EQ(waypoints_mode(follower).waypoint_collection, waypoints_mode(second).waypoint_collection);
+    EXPECT_NE(waypoints_mode(follower).waypoint_collection, scene.waypoint_collection.waypoints);
+    EXPECT_EQ(waypoints_mode(follower).waypoint_collection->size(), 2u);
+    scene.waypoint_collection.add_waypoint_real_position({1, 2});
+    EXPECT_EQ(waypoints_mode(follower).waypoint_collection->size(), 2u);
+
+    // The deleted class lives on in its drone, and in the class cloned from it, as one record.
+    const Rover& orphan = *rovers[rovers.size() - 3];
+    const Rover& cloned = *rovers[rovers.size() - 2];
+    EXPECT_EQ(orphan.drone_class, cloned.drone_class->parent);
+    EXPECT_EQ(orphan.drone_class->detonation_damage(), 4000);
+    for (const auto& drone_class : game.own_drone_set.classes) EXPECT_NE(drone_class, orphan.drone_class);
+    EXPECT_EQ(game.own_drone_set.classes.back(), cloned.drone_class);
+    EXPECT_EQ(orphan.drone_class->parent, game.own_drone_set.builtins.FastTrackedRover);
+    // A change to the class shows in the drones of it, as it did before.
+    orphan.drone_class->own.class_name = "Renamed";
+    EXPECT_EQ(orphan.name().rfind("Renamed ", 0), 0u);
+
+    // The selected swarm emptied and left the list, and stays selected.
+    ASSERT_NE(game.swarm, nullptr);
+    EXPECT_EQ(game.swarm->size(), 0u);
+    for (const auto& swarm : scene.swarms) EXPECT_NE(swarm.get(), game.swarm);
+
+    // The interface: the gallery's class and the spawn menu open, made anew.
+    EXPECT_EQ(game.ux_object->menus->submenu_gallery->drone_index, 6u);
+    ASSERT_NE(game.active_submenu, nullptr);
+    EXPECT_EQ(typeid(*game.active_submenu).name(), typeid(*battle.world.game.active_submenu).name());
+    EXPECT_TRUE(game.paused);
+}
+
+// Every strategy class comes back as itself, with its sub-strategy, from a drone that had it.
+TEST(Snapshot, EveryStrategyClassComesBackAsItself) {
+    for (std::size_t k = 0; k < MODE_CLASSES; ++k) {
+        const auto mode_class = static_cast<ModeClass>(k);
+        FreshGame battle(5);
+        battle.world.scene->enemy_bases_count = 2;
+        battle.game().start();
+        Rover& rover = place_drone(battle.world, battle.game().own_drone_set.builtins.TrackedRover, 3, 4, 30);
+        rover.driver.set_mode(strategy_kind("ModeNone"));
+        auto made = make_blank_mode(mode_class, rover.driver);
+        ASSERT_EQ(made->mode_class(), mode_class) << "strategy class " << k;
+        // Held under the idle strategy, which never runs it, after a few steps of its own (a spiral
+        // starts a leg, a hunter a run).
+        Mode& holder = rover.driver.mode();
+        holder.sub_mode = std::move(made);
+        for (int i = 0; i < 3; ++i) holder.sub_mode->do_();
+        FreshGame fresh;
+        ASSERT_EQ(snapshot::restore_state(snapshot::take(battle.game()), fresh.game()), "") << "strategy class " << k;
+        const Mode& restored = fresh.game().scene->rovers().back()->driver.mode();
+        ASSERT_NE(restored.sub_mode, nullptr);
+        EXPECT_EQ(restored.sub_mode->mode_class(), mode_class) << "strategy class " << k;
+        EXPECT_EQ(typeid(*restored.sub_mode), typeid(*holder.sub_mode)) << "strategy class " << k;
+        EXPECT_EQ(restored.sub_mode->text(), holder.sub_mode->text());
+        EXPECT_EQ(restored.sub_mode->sub_mode == nullptr, holder.sub_mode->sub_mode == nullptr);
+        EXPECT_TRUE(same_state(snapshot::take(fresh.game()), snapshot::take(battle.game())));
+    }
+}
+
+TEST(Snapshot, TheStateHashIsTheFingerprintOfTheSnapshotsState) {
+    CrowdedBattle crowded(2000, 300);
+    EXPECT_EQ(battle_state_hash(crowded.world.game), fingerprint(snapshot::take(crowded.world.game)));
+    VariedBattle varied;
+    EXPECT_EQ(battle_state_hash(varied.world.game), fingerprint(snapshot::take(varied.world.game)));
+}
+
+// What the old hash left out changes it now: each change below alters what a snapshot holds.
+TEST(Snapshot, TheStateHashChangesWithAnythingASnapshotHolds) {
+    VariedBattle battle;
+    Game& game = battle.world.game;
+    Scene& scene = *game.scene;
+    std::set<std::uint64_t> seen{battle_state_hash(game)};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a draw of the random generator", [&] { battle.world.random.uniform_int(0, 9); }},
+        {"a wreck's trail", [&] { scene.rovers().back()->map.emplace_back(Position(1, 1), false); }},
+        {"a terrain object seen",
+         [&] {
+             for (const auto& object : scene.objects())
+                 if (!object->visible() && !object->as_rover()) return object->set_visible(true);
+         }},
+        {"the key lockout", [&] { game.keyboard->last_event += 0.5; }},
+        {"the zoom", [&] { game.screen_object->set_pixels_per_meter(7); }},
+        {"the gallery's class", [&] { game.ux_object->menus->submenu_gallery->drone_index = 2; }},
+        {"a message", [&] { game.status_bar.message("hello"); }},
+        {"a frame time", [&] { game.graph.add_value(0.5); }},
+        {"the map centre", [&] { scene.map_position.x += 1; }},
+        {"an enemy base's launch timer", [&] { scene.enemy_bases.front()->spawn_start -= 1; }},
+        {"the paused time", [&] { game.game_clock.set_frame(game.game_clock.last_wall() + 1, true); }},
+        {"a player's class", [&] { game.own_drone_set.classes.back()->own.max_damage = 777; }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_TRUE(seen.insert(battle_state_hash(game)).second) << what;
+    }
+}
+
+TEST(Snapshot, TheRandomGeneratorGoesOnFromItsState) {
+    SeededRandom a(12), b(34);
+    for (int i = 0; i < 5; ++i) a.uniform_int(0, 1000);
+    ASSERT_TRUE(b.set_state(*a.state()));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(a.uniform_int(0, 1000000), b.uniform_int(0, 1000000));
+    const std::string before = *b.state();
+    for (std::string bad : {std::string(), std::string("1 2 3"), before + " 7", std::string("x") + before})
+        EXPECT_FALSE(b.set_state(bad));
+    EXPECT_EQ(*b.state(), before);
+}
+
+TEST(Snapshot, RestoringOnABegunBattleIsAProgrammingError) {
+    VariedBattle battle;
+    VariedBattle other;
+    EXPECT_THROW(snapshot::restore_state(snapshot::take(battle.world.game), other.world.game), std::logic_error);
+}
+
+// ---- The file ----
+
+namespace {
+
+std::string varied_file() {
+    VariedBattle battle;
+    return snapshot::pack(snapshot::take(battle.world.game));
+}
+
+std::string restore_error(std::string_view file) {
+    FreshGame fresh;
+    return snapshot::restore(file, fresh.game());
+}
+
+// A snapshot file's stream of chunks made by hand, for the refusals that the writer never writes.
+std::string file_of(std::string_view chunks, std::uint32_t format = snapshot::FORMAT_VERSION) {
+    std::string out("VMSNAPSH", 8);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(format >> (8 * i)));
+    uLongf size = compressBound(static_cast<uLong>(chunks.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(chunks.data()),
+              static_cast<uLong>(chunks.size()), 6);
+    packed.resize(size);
+    return out + packed;
+}
+
+std::string chunk(char type, std::string_view content) {
+    std::string out(1, type);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(content.size() >> (8 * i)));
+    out.append(content);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data()), out.size()));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(crc >> (8 * i)));
+    return out;
+}
+
+// A header chunk's content: the program's version, the rules' version (zigzag) and the state's size.
+std::string header(int rules, std::uint64_t size) {
+    std::string out;
+    out.push_back(6);
+    out += "0.1.41";
+    std::uint64_t z = (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 31);
+    for (std::uint64_t v : {z, size}) {
+        while (v >= 0x80) {
+            out.push_back(static_cast<char>(v | 0x80));
+            v >>= 7;
+        }
+        out.push_back(static_cast<char>(v));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SnapshotFile, PacksAndUnpacksTheStateWithTheVersions) {
+    VariedBattle battle;
+    const std::string state = snapshot::take(battle.world.game);
+    const std::string file = snapshot::pack(state);
+    EXPECT_LT(file.size(), state.size());
+    const snapshot::Unpacked unpacked = snapshot::unpack(file, BATTLE_RULES_VERSION);
+    EXPECT_EQ(unpacked.error, "");
+    EXPECT_EQ(unpacked.program_version, VELMORA_VERSION);
+    EXPECT_TRUE(same_state(unpacked.state, state));
+}
+
+// Cut anywhere, a snapshot is refused with a reason; with any one byte changed it is refused too,
+// unless the change lies in bits the compressed stream does not read (the padding of its last byte,
+// for one), which leave the same state: a different state never passes.
+TEST(SnapshotFile, ACutOrChangedFileIsRefused) {
+    const std::string file = varied_file();
+    const std::string state = snapshot::unpack(file, BATTLE_RULES_VERSION).state;
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        const snapshot::Unpacked cut = snapshot::unpack(file.substr(0, size), BATTLE_RULES_VERSION);
+        ASSERT_NE(cut.error, "") << "cut at " << size;
+        EXPECT_TRUE(cut.state.empty());
+    }
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        std::string changed = file;
+        changed[at] = static_cast<char>(changed[at] ^ (1 << (at % 8)));
+        const snapshot::Unpacked read = snapshot::unpack(changed, BATTLE_RULES_VERSION);
+        if (read.error.empty()) {
+            ASSERT_TRUE(same_state(read.state, state)) << "byte " << at;
+        }
+    }
+    EXPECT_EQ(snapshot::unpack(file + "x", BATTLE_RULES_VERSION).error, "data after the end of the snapshot");
+}
+
+TEST(SnapshotFile, EachRefusalSaysWhy) {
+    const std::string file = varied_file();
+    const struct {
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"", "the snapshot is cut short"},
+        {"VMSNAP", "the snapshot is cut short"},
+        {"VMREPLAY\1\0\0\0xxxx", "not a velmora snapshot"},
+        {std::string("VMSNAPSH\2\0\0\0", 12) + file.substr(12), "a snapshot of format 2, this program reads format 1"},
+        {file.substr(0, file.size() - 3), "the snapshot is cut short"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0))),
+         "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) +
+             " of velmora 0.1.41; this program plays rules " + std::to_string(BATTLE_RULES_VERSION) + ")"},
+        {file_of(chunk('S', "abc")), "corrupted data (no header first)"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, 5)) + chunk('S', "abc")), "the snapshot is cut short"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, 2)) + chunk('S', "abc")),
+         "corrupted data (more state than announced)"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('Q', "abc")), "corrupted data (an unknown chunk)"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, snapshot::MAX_STATE + 1))),
+         "the state is larger than a snapshot may be"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, 0))),
+         "corrupted state: the state ends early (at byte 0 of the state)"},
+        {file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('S', std::string("\2\0\0", 3))),
+         "corrupted state: a yes-or-no value that is neither (at byte 1 of the state)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(restore_error(c.bytes), c.error) << c.error;
+}
+
+// A stream that inflates beyond the state its header announces is stopped there, without holding
+// what follows: 64 MB of zeros after a header that announces 1000 bytes.
+TEST(SnapshotFile, ADecompressionBombIsRefused) {
+    const std::string chunks = chunk('H', header(BATTLE_RULES_VERSION, 1000));
+    z_stream zs{};
+    ASSERT_EQ(deflateInit(&zs, 9), Z_OK);
+    std::string packed;
+    const std::string zeros(1 << 20, '\0');
+    char out[1 << 16];
+    auto feed = [&](const std::string& in, int flush) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        zs.avail_in = static_cast<uInt>(in.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(out);
+            zs.avail_out = sizeof out;
+            deflate(&zs, flush);
+            packed.append(out, sizeof out - zs.avail_out);
+        } while (zs.avail_out == 0);
+    };
+    feed(chunks, Z_NO_FLUSH);
+    for (int i = 0; i < 64; ++i) feed(zeros, Z_NO_FLUSH);
+    feed(std::string(), Z_FINISH);
+    deflateEnd(&zs);
+    const std::string file = std::string("VMSNAPSH\1\0\0\0", 12) + packed;
+    EXPECT_LT(file.size(), 100000u);
+    EXPECT_EQ(snapshot::unpack(file, BATTLE_RULES_VERSION).error, "corrupted data (more state than announced)");
+}
+
+// ---- The state ----
+
+// A state cut anywhere is refused, whatever was already restored of it.
+TEST(SnapshotState, ACutStateIsRefused) {
+    VariedBattle battle;
+    const std::string state = snapshot::take(battle.world.game);
+    for (std::size_t size = 0; size < state.size(); size += 1 + size / 40) {
+        FreshGame fresh;
+        const std::string error = snapshot::restore_state(state.substr(0, size), fresh.game());
+        ASSERT_NE(error, "") << "cut at " << size;
+        EXPECT_EQ(error.rfind("corrupted state: ", 0), 0u) << error;
+    }
+    FreshGame fresh;
+    EXPECT_EQ(snapshot::restore_state(state + '\0', fresh.game()),
+              "corrupted state: bytes after the end of the state (at byte " + std::to_string(state.size()) +
+                  " of the state)");
+}
+
+// Bytes changed at random (a seeded draw) are refused, or make a battle that plays on: nothing
+// crashes, hangs or runs out of memory (the sanitizer build checks what a plain one cannot see).
+TEST(SnapshotState, AChangedStateIsRefusedOrPlays) {
+    VariedBattle battle;
+    const std::string state = snapshot::take(battle.world.game);
+    std::mt19937 draw(2024);
+    int refused = 0, restored = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string changed = state;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            const std::size_t at = draw() % changed.size();
+            changed[at] = static_cast<char>(draw() % 4 == 0 ? 0xff : changed[at] ^ (1 << (draw() % 8)));
+        }
+        FreshGame fresh;
+        if (!snapshot::restore_state(changed, fresh.game()).empty()) {
+            ++refused;
+            continue;
+        }
+        ++restored;
+        fresh.loop.resume();
+        for (int i = 0; i < 5; ++i) {
+            replay::Frame frame;
+            frame.dt_ms = 40;
+            frame.wall_time = fresh.game().game_clock.last_wall() + 0.04;
+            fresh.input.set(frame);
+            fresh.loop.frame(true);
+        }
+        (void)snapshot::take(fresh.game());
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(restored, 0);
+}
+
+// The seeds of the snapshot fuzz target: real snapshots of a battle just begun and of the varied
+// battle, and one cut short. Run on purpose only, through scripts/remake_recorded_games.sh (a
+// snapshot of other rules is refused before the fuzzer gets further).
+TEST(SnapshotCorpus, DISABLED_Remake) {
+    const std::filesystem::path corpus = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz" / "corpus" / "snapshot";
+    std::filesystem::create_directories(corpus);
+    FreshGame begun(3);
+    begun.game().start();
+    begun.loop.begin(begun.world.clock.now());
+    const std::string fresh = snapshot::pack(snapshot::take(begun.game()));
+    const std::string varied = varied_file();
+    write_text_file(corpus / "begun.snapshot", fresh);
+    write_text_file(corpus / "varied.snapshot", varied);
+    write_text_file(corpus / "cut.snapshot", varied.substr(0, varied.size() / 2));
+}
