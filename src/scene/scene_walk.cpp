@@ -48,11 +48,11 @@ void Scene::walk(StateArchive& archive) {
     walk_terrain(archive);
     waypoint_collection.walk(archive);
 
-    std::size_t count = archive.items(home_bases.size(), 27);
+    std::size_t count = archive.items(home_bases.size(), 26);
     for (std::size_t i = home_bases.size(); i < count; ++i)
         home_bases.push_back(std::make_unique<HomeBase>(*this, 0, 0));
     for (auto& base : home_bases) base->walk(archive);
-    count = archive.items(enemy_bases.size(), 35);
+    count = archive.items(enemy_bases.size(), 34);
     for (std::size_t i = enemy_bases.size(); i < count; ++i)
         enemy_bases.push_back(std::make_unique<EnemyBase>(*this, 0, 0));
     for (auto& base : enemy_bases) base->walk(archive);
@@ -124,6 +124,8 @@ void Scene::walk_terrain(StateArchive& archive) {
         object->set_visible(visible);
         scene_.push_back(std::move(object));
     }
+    // The speed-up lists knew the terrain given way to.
+    rebuild_visible_cache();
 }
 
 void Scene::walk_drones(StateArchive& archive) {

@@ -25,7 +25,7 @@ void Statusbar::draw(UX& ux, Vec2 position) const {
 }
 
 void Statusbar::walk(StateArchive& archive) {
-    std::size_t count = archive.items(messages_.size(), 5, LOG_LENGTH);
+    std::size_t count = archive.items(messages_.size(), 3, LOG_LENGTH);
     if (archive.reading()) messages_.assign(count, Message{});
     for (Message& m : messages_) {
         archive.field(m.message);

@@ -201,6 +201,19 @@ TEST(Snapshot, EveryStrategyClassComesBackAsItself) {
     }
 }
 
+// The reader bounds each count by the bytes left; a battle of many small objects near the end of the
+// state (a thousand home bases, as scene.json allows) still reads back.
+TEST(Snapshot, AThousandHomeBasesComeBack) {
+    FreshGame battle(8);
+    battle.world.scene->home_bases_count = 1000;
+    battle.game().start();
+    const std::string state = snapshot::take(battle.game());
+    FreshGame fresh;
+    ASSERT_EQ(snapshot::restore_state(state, fresh.game()), "");
+    EXPECT_EQ(fresh.game().scene->home_bases.size(), 1000u);
+    EXPECT_TRUE(same_state(snapshot::take(fresh.game()), state));
+}
+
 TEST(Snapshot, TheStateHashIsTheFingerprintOfTheSnapshotsState) {
     CrowdedBattle crowded(2000, 300);
     EXPECT_EQ(battle_state_hash(crowded.world.game), fingerprint(snapshot::take(crowded.world.game)));
