@@ -112,8 +112,10 @@ ReadResult read_bytes(std::string_view bytes, int rules_version);
 
 // Deletes the oldest replays (by their names, which are UTC start times) in `dir` so that at most
 // `keep` remain, never touching the one named `keep_also` (the personal record's game), which does
-// not count towards `keep`. Files that are not replays are left alone. Never throws.
-void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also);
+// not count towards `keep`, nor the one named `recording` (the game being recorded now), which does.
+// Files that are not replays are left alone. Never throws.
+void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also,
+           const std::optional<std::string>& recording = std::nullopt);
 
 // True for a data file's path as a header may name it: "game.json", "scene.json", "map.json" or
 // "drones/NAME.json" with NAME a drone class's safe file name and no "..". Nothing else, so that a
