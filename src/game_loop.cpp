@@ -78,7 +78,8 @@ void GameLoop::draw_and_present() {
 }
 
 void GameLoop::test_keys() {
-    // The pause keys work from the main menu and from every submenu; a pause key taken starts the
+    // The pause keys work from the main menu and from every submenu, before anything else (a drone
+    // class may have one as its spawn key, which then never launches); a pause key taken starts the
     // lockout like any other key.
     if (keyboard_.pressed(keys::Pause) || keyboard_.pressed(keys::PauseAlt))
         game_.toggle_pause();

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "game.h"
 #include "game_loop.h"
 #include "replay/state_hash.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "support/world.h"
+#include "ux/groups.h"
 #include "ux/keyboard.h"
+#include "ux/statusbar.h"
+#include "ux/submenus/spawn_submenu.h"
 
 namespace {
 
@@ -125,4 +131,127 @@ TEST(Pause, KeysWorkWhilePausedAndTakeEffectOnResume) {
     b.tap(keys::Pause);
     b.frames(20);
     EXPECT_NE(std::make_pair(rover.position().x, rover.position().y), std::make_pair(x, y));
+}
+
+// While paused nothing changes the battle. A launch from the spawn menu and a detonation are refused,
+// each with one warning line that says how to go on, and nothing is spent: after going on, the
+// battle reaches the same state as a twin in which those keys were never pressed (the same budget,
+// drones, damage and random draws). The menus and the swarm size still answer.
+TEST(Pause, LaunchesAndDetonationsAreRefusedWhilePausedAndNothingIsSpent) {
+    const Message refusal{Game::PAUSED_REFUSAL, Statusbar::WARNING_COLOR};
+    auto play = [&refusal](bool press) {
+        auto b = std::make_unique<LoopBattle>();
+        b->frames(10);
+        b->tap(keys::F(3));  // select a drone
+        b->frames(6);
+        b->tap(keys::Pause);
+        b->frames(6);
+        if (!press) {
+            b->frames(29);
+        } else {
+            Game& game = b->w.game;
+            const long long score = game.score;
+            const std::size_t drones = b->w.scene->rovers().size();
+            b->tap(keys::letter('p'));
+            EXPECT_NE(game.active_submenu, nullptr);
+            b->frames(6);
+            b->tap(keys::Up);  // the swarm size still steps
+            EXPECT_EQ(b->w.scene->spawn_batch_size(), 4);
+            b->frames(6);
+            auto refusals = [&game, &refusal] {
+                const auto& lines = game.status_bar.messages();
+                return std::count_if(lines.begin(), lines.end(), [&refusal](const Message& line) {
+                    return line.message == refusal.message && line.color == refusal.color;
+                });
+            };
+            b->tap(keys::digit(2));  // Sprinters
+            EXPECT_EQ(game.score, score) << "a launch was paid for while paused";
+            EXPECT_EQ(b->w.scene->rovers().size(), drones) << "drones were launched while paused";
+            EXPECT_EQ(refusals(), 1);
+            EXPECT_EQ(game.status_bar.messages().front().message, refusal.message);
+            EXPECT_NE(game.active_submenu, nullptr) << "the spawn menu stays open for a launch after going on";
+            b->frames(6);
+            b->tap(keys::Escape);
+            b->frames(6);
+            Rover* rover = game.rover;
+            EXPECT_NE(rover, nullptr);
+            b->tap(keys::letter('u'));
+            EXPECT_TRUE(rover && rover->alive()) << "a drone detonated while paused";
+            EXPECT_EQ(game.score, score);
+            EXPECT_EQ(refusals(), 2);
+            EXPECT_EQ(game.status_bar.messages().front().message, refusal.message);
+        }
+        b->frames(6);
+        b->tap(keys::Pause);
+        EXPECT_FALSE(b->w.game.paused);
+        b->frames(300);
+        return b;
+    };
+    auto pressed = play(true);
+    auto untouched = play(false);
+    EXPECT_EQ(pressed->w.game.loop, untouched->w.game.loop);
+    EXPECT_EQ(pressed->w.game.score, untouched->w.game.score);
+    EXPECT_EQ(pressed->w.scene->rovers().size(), untouched->w.scene->rovers().size());
+    EXPECT_EQ(pressed->state(), untouched->state());
+    EXPECT_EQ(pressed->w.random.uniform_int(0, 1 << 30), untouched->w.random.uniform_int(0, 1 << 30))
+        << "the random source was drawn from while paused";
+}
+
+namespace {
+
+// The spawn menu's row of the class of that name, when the spawn menu is open.
+SpawnTrigger* spawn_row(Game& game, const std::string& class_name) {
+    if (!game.active_submenu) return nullptr;
+    auto* group = dynamic_cast<ControlGroup*>(game.active_submenu->get_object());
+    if (!group) return nullptr;
+    for (const auto& item : group->items())
+        if (auto* row = dynamic_cast<SpawnTrigger*>(item.get()); row && row->drone_class->class_name() == class_name)
+            return row;
+    return nullptr;
+}
+
+}  // namespace
+
+// A hand-edited class file may give a pause key as a class's spawn key. The pause keys pause and do
+// nothing else, anywhere: the spawn menu lists that class with an empty key cap, like a class with no
+// key, its key pauses and lets the battle go on, and the row never launches on it.
+TEST(Pause, AClassWhoseSpawnKeyIsAPauseKeyNeverLaunches) {
+    for (Key pause_key : {keys::Pause, keys::PauseAlt}) {
+        LoopBattle b;
+        Game& game = b.w.game;
+        write_text_file(game.own_drone_set.drones_dir / "Pauser.json",
+                        "{\"class_name\": \"Pauser\", \"spawn_key\": " + std::to_string(pause_key) + "}");
+        game.own_drone_set.deserialize();
+        ASSERT_EQ(game.own_drone_set.classes.back()->class_name(), "Pauser");
+        ASSERT_EQ(game.own_drone_set.classes.back()->spawn_key(), pause_key);
+        b.frames(6);
+        b.tap(keys::letter('p'));
+        SpawnTrigger* row = spawn_row(game, "Pauser");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->key_char(*game.ux_object), "");
+        b.w.canvas().clear();
+        b.frames(1, true);
+        EXPECT_TRUE(
+            b.w.canvas().has_text("Pauser, price " + std::to_string(game.own_drone_set.classes.back()->get_price())));
+
+        const long long score = game.score;
+        const std::size_t drones = b.w.scene->rovers().size();
+        b.frames(6);
+        b.tap(pause_key);
+        EXPECT_TRUE(game.paused);
+        b.frames(6);
+        b.tap(pause_key);
+        EXPECT_FALSE(game.paused);
+        EXPECT_EQ(game.score, score);
+        EXPECT_EQ(b.w.scene->rovers().size(), drones);
+        ASSERT_EQ(spawn_row(game, "Pauser"), row) << "the spawn menu closed as after a launch";
+
+        // Asked on its own, the row does not take its key either.
+        b.w.clock.advance(1);
+        b.w.window.keys_.press(pause_key);
+        EXPECT_FALSE(row->test_key(b.keyboard));
+        b.w.window.keys_.release(pause_key);
+        EXPECT_EQ(game.score, score);
+        EXPECT_EQ(b.w.scene->rovers().size(), drones);
+    }
 }
