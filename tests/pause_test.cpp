@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "base.h"
 #include "game.h"
 #include "game_loop.h"
+#include "modes/mode.h"
+#include "modes/straight.h"
 #include "replay/state_hash.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
@@ -253,5 +256,161 @@ TEST(Pause, AClassWhoseSpawnKeyIsAPauseKeyNeverLaunches) {
         b.w.window.keys_.release(pause_key);
         EXPECT_EQ(game.score, score);
         EXPECT_EQ(b.w.scene->rovers().size(), drones);
+    }
+}
+
+// The periodic actions run by the battle's frame number: the enemy bases' launch timers every 5th
+// step, the budget bonus every 40th. Pauses taken and ended on frames around those numbers shift them
+// by the paused frames and never skip or repeat one. The pause as the keys leave it governs the whole
+// frame: the frame counter moves exactly in the frames in which the battle's clock moves, and the
+// pause the frame ends with (the one a replay records) says whether it stood still.
+TEST(Pause, PeriodicActionsRunOnceForEachFrameNumberAcrossPauses) {
+    constexpr int FRAMES = 170;
+    // The frames (counted from 1) in which a pause key is taken.
+    const std::vector<std::vector<int>> cases = {{},       {40, 50}, {39, 45},   {41, 80},         {10, 16},
+                                                 {35, 41}, {6, 12},  {120, 126}, {38, 44, 79, 85}, {40}};
+    for (const auto& toggles : cases) {
+        SCOPED_TRACE(::testing::PrintToString(toggles));
+        LoopBattle b(7, 1);
+        Game& game = b.w.game;
+        // The own drones are wrecks: no detonation of theirs moves the budget.
+        for (Rover* r : b.w.scene->rovers())
+            if (!r->enemy) r->damage = r->max_damage();
+        EnemyBase& base = *b.w.scene->enemy_bases.front();
+        std::vector<long long> steps, checks, bonuses;
+        int paused_frames = 0;
+        for (int frame = 1; frame <= FRAMES; ++frame) {
+            base.spawn_start = -1e9;  // its launch timer has always run out: every check launches
+            const long long loop = game.loop, score = game.score;
+            const std::size_t drones = b.w.scene->rovers().size();
+            const double time = game.game_clock.now();
+            if (std::find(toggles.begin(), toggles.end(), frame) != toggles.end())
+                b.tap(keys::Pause);
+            else
+                b.frames(1);
+            const bool stepped = game.game_clock.now() != time;
+            ASSERT_EQ(stepped, !game.paused) << "frame " << frame;
+            ASSERT_EQ(game.loop - loop, stepped ? 1 : 0) << "frame " << frame;
+            if (!stepped) ++paused_frames;
+            if (stepped) steps.push_back(game.loop);
+            if (b.w.scene->rovers().size() > drones) checks.push_back(game.loop);
+            if (game.score != score) {
+                EXPECT_EQ(game.score - score, 1) << "frame " << frame;
+                bonuses.push_back(game.loop);
+            }
+        }
+        const long long played = FRAMES - paused_frames;
+        EXPECT_EQ(game.loop, played);
+        std::vector<long long> expected_steps, expected_checks, expected_bonuses;
+        for (long long n = 1; n <= played; ++n) {
+            expected_steps.push_back(n);
+            if (n % 5 == 0) expected_checks.push_back(n);
+            if (n % 40 == 0) expected_bonuses.push_back(n);
+        }
+        EXPECT_EQ(steps, expected_steps);
+        EXPECT_EQ(checks, expected_checks);
+        EXPECT_EQ(bonuses, expected_bonuses);
+    }
+}
+
+namespace {
+
+// The straight leg a spiral strategy drives now, if any.
+const ModeGoStraightForTime* straight_leg(const Rover& drone) {
+    return dynamic_cast<const ModeGoStraightForTime*>(drone.driver.mode().sub_mode.get());
+}
+
+}  // namespace
+
+// A spiral strategy started by a key drives its first leg for the leg's whole time. The leg's clock
+// starts at the battle's time from which its drone moves under it (the step of the frame whose key
+// made it, or the first step after a pause), and the leg ends at the first step that reaches its end:
+// the battle's time the drone drove it is the leg's length, rounded up to whole frames. The spiral is
+// launched with a class of the player's from the spawn menu, given to a drone from the strategy
+// menu, or given while paused and driven after it.
+TEST(Pause, ASpiralStartedByKeyDrivesItsFirstLegForItsWholeTime) {
+    enum class Start { launched, given, given_while_paused };
+    for (Start start : {Start::launched, Start::given, Start::given_while_paused}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        LoopBattle b;
+        Game& game = b.w.game;
+        auto coiler = std::make_shared<DroneClass>(game.own_drone_set.builtins.TrackedRover);
+        coiler->own.class_name = "Coiler";
+        coiler->own.spawn_key.emplace(keys::letter('z'));
+        coiler->own.strategy_after_spawn = &strategy_kind("ModeTightSpiral");
+        coiler->own.user_defined = true;
+        game.own_drone_set.classes.push_back(coiler);
+        b.frames(10);
+
+        const Rover* drone = nullptr;
+        const ModeGoStraightForTime* leg = nullptr;
+        double timeout = 0, end_time = 0, driven = 0;
+        std::optional<double> moving_from;            // the battle's time when the drone began to drive the leg
+        double last_step_from = 0, last_step_to = 0;  // the step that ended the leg
+        bool ended = false;
+        // Plays one frame, with `key` held when given, and follows the first leg.
+        auto play = [&](std::optional<Key> key) {
+            const double before = game.game_clock.now();
+            bool driving = leg && !ended;
+            const std::size_t drones = b.w.scene->rovers().size();
+            if (key)
+                b.tap(*key);
+            else
+                b.frames(1);
+            const double after = game.game_clock.now();
+            if (!drone && b.w.scene->rovers().size() > drones) drone = b.w.scene->rovers()[drones];
+            if (!leg && drone && straight_leg(*drone)) {
+                // Made by this frame's key, which comes before the frame's step.
+                leg = straight_leg(*drone);
+                timeout = leg->timeout;
+                end_time = leg->end_time;
+                driving = true;
+            }
+            if (!driving) return;
+            if (after != before && !moving_from) moving_from = before;
+            driven += after - before;
+            if (straight_leg(*drone) != leg) {
+                ended = true;
+                last_step_from = before;
+                last_step_to = after;
+            }
+        };
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) play(std::nullopt);
+        };
+        if (start == Start::launched) {
+            play(keys::letter('p'));
+            frames(6);
+            play(keys::letter('z'));
+            ASSERT_NE(drone, nullptr);
+            EXPECT_EQ(drone->drone_class, coiler);
+        } else {
+            play(keys::F(3));
+            drone = game.rover;
+            ASSERT_NE(drone, nullptr);
+            frames(6);
+            if (start == Start::given_while_paused) {
+                play(keys::Pause);
+                frames(6);
+            }
+            play(keys::Return);
+            frames(6);
+            play(keys::letter('o'));  // Merry go round
+            EXPECT_EQ(drone->driver.mode().text(), "MerryGoRound");
+            if (start == Start::given_while_paused) {
+                EXPECT_TRUE(game.paused);
+                frames(20);
+                play(keys::Pause);
+            }
+        }
+        ASSERT_NE(leg, nullptr);
+        for (int i = 0; i < 200 && !ended; ++i) play(std::nullopt);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(moving_from);
+        EXPECT_DOUBLE_EQ(end_time, *moving_from + timeout) << "the leg's clock did not start with its drone";
+        EXPECT_LT(last_step_from, end_time);
+        EXPECT_GE(last_step_to, end_time);
+        EXPECT_GE(driven, timeout - 1e-9);
+        EXPECT_LT(driven, timeout + 1.0 / GameLoop::FPS + 1e-6);
     }
 }

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "game.h"
+#include "replay/headless_window.h"
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "support/fakes.h"
@@ -225,6 +227,55 @@ TEST(RecordedGame, ADiskThatFillsStopsTheRecordingWithOneWarningAndTheGamePlaysO
     Check c = check(files[0]);
     EXPECT_EQ(c.status, 1);
     EXPECT_TRUE(c.err.starts_with("velmora: replay ends at frame ")) << c.err;
+}
+
+namespace {
+
+// Launch sounds that take their time on the fake clock, which makes the first spawns, the last step
+// of the set-up before the first frame, slow.
+class SlowLaunchSound : public SoundPlayer {
+public:
+    explicit SlowLaunchSound(FakeClock& clock) : clock_(clock) {}
+    void play(const std::string& filename) override {
+        if (filename == "spawned_own.flac") clock_.advance(0.5);
+    }
+
+private:
+    FakeClock& clock_;
+};
+
+}  // namespace
+
+// However long the set-up before the first frame takes (here the first spawns, 1.5 s), the first
+// frame steps the battle by one frame and the battle's time leaves the set-up out; the replay reads
+// the same times and checks.
+TEST(RecordedGame, TheFirstFrameStepsOneFrameHoweverLongTheSetUpTook) {
+    WholeRun r(
+        {{0.5, keys::Return}, {2.5, keys::Return}, {6.0, keys::letter('q')}, {6.5, keys::Return}, {8.0, keys::Return}});
+    SlowLaunchSound sound(r.clock);
+    Platform p{r.window, r.clock,    r.seed,      sound, r.browser,
+               nullptr,  r.game_log, r.scene_log, r.out, r.dir.path() / ".velmora",
+               false,    nullptr};
+    ASSERT_EQ(run_program(p), 0);
+    auto files = replays_in(r.dir.path() / ".velmora");
+    ASSERT_EQ(files.size(), 1u);
+    replay::ReadResult read = replay::read_file(files[0], BATTLE_RULES_VERSION);
+    ASSERT_TRUE(read.replay) << read.error;
+    const replay::Replay& rec = *read.replay;
+    ASSERT_GE(rec.frames.size(), 2u);
+    EXPECT_EQ(rec.frames[0].dt_ms, 40);
+    EXPECT_GE(rec.frames[0].wall_time - rec.header.start_time, 1.5) << "the set-up took no time";
+
+    Check c = check(files[0]);
+    EXPECT_EQ(c.status, 0) << c.err;
+
+    HeadlessWindow window({rec.header.display_width, rec.header.display_height});
+    FakeClock clock;
+    FakeSound quiet;
+    RecordingLogger game_log, scene_log;
+    ReplayedBattle battle(rec, window, {clock, quiet, game_log, scene_log});
+    ASSERT_TRUE(battle.step(false));
+    EXPECT_NEAR(*battle.game().game_duration(), 0.04, 1e-9);
 }
 
 namespace {
