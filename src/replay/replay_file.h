@@ -68,10 +68,15 @@ bool operator==(const Ending& a, const Ending& b);
 
 // Writes a replay as the battle goes. Frames are buffered and compressed, and written out at least
 // once a second of wall time (as the frames tell it) and every 25 frames, so a crash or a kill leaves
-// a file that reads up to the last flush. After the first failed write (a full disk) it writes
-// nothing more; what was written before stays readable.
+// a file that reads up to the last flush. The file is synced to the disk (fsync) when it is made,
+// together with its folder, at the first write 10 s or more of wall time after the last sync, and
+// when the battle ends, so that a power cut too leaves it readable; the syncs while the battle runs
+// are made by a small thread of the writer's own, so a slow disk costs no frame. After the first
+// failed write or sync (a full disk) it writes nothing more; what was written before stays readable.
 class Writer {
 public:
+    static constexpr double SECONDS_PER_SYNC = 10;
+
     // Creates the file (it must not exist yet) and writes the header; nothing and an error text
     // when the file cannot be made.
     static std::unique_ptr<Writer> create(const std::filesystem::path& path, const Header& header, std::string& error);
@@ -85,6 +90,9 @@ public:
     const std::string& error() const;
     // Bytes written to the file so far.
     std::uint64_t bytes_written() const;
+    // How many syncs of the file the writer has asked for so far: at its making, during the battle
+    // and at the end.
+    std::uint64_t syncs_asked() const;
 
 private:
     struct Impl;
