@@ -303,7 +303,9 @@ TEST(RecordedGame, TheReplaysEndScreenShowsTheGamesFigures) {
     ASSERT_EQ(game_record.find("not set"), std::string::npos) << game_record;
     auto files = replays_in(r.dir.path() / ".velmora");
     ASSERT_EQ(files.size(), 1u);
-    replay::Replay rec = *replay::read_file(files[0], BATTLE_RULES_VERSION).replay;
+    std::string error;
+    auto reader = replay::Reader::open(files[0], BATTLE_RULES_VERSION, error);
+    ASSERT_TRUE(reader) << error;
 
     // Played back until the end screen shows, which a close request then ends.
     ScriptedWindow window;
@@ -313,7 +315,9 @@ TEST(RecordedGame, TheReplaysEndScreenShowsTheGamesFigures) {
     FakeClock clock;
     FakeSound sound;
     RecordingLogger game_log, scene_log;
-    EXPECT_EQ(play_replay(files[0], rec, window, {clock, sound, game_log, scene_log}, false), 0);
+    std::ostringstream err;
+    EXPECT_EQ(play_replay(files[0], *reader, window, {clock, sound, game_log, scene_log}, false, err), 0);
+    EXPECT_EQ(err.str(), "");
     EXPECT_TRUE(window.quit_requested) << "the replay did not reach its end screen";
     EXPECT_EQ(last_text(window.canvas_, "Your personal record"), game_record);
     EXPECT_EQ(last_text(window.canvas_, "Time on battlefield"), last_text(r.window.canvas_, "Time on battlefield"));
