@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
+#include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
 
@@ -39,12 +40,13 @@ void expect_bounded(const replay::Frame& frame) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TempDir dir;
     std::string error;
-    auto reader = replay::Reader::from_bytes(std::string(reinterpret_cast<const char*>(data), size), 1, error);
+    auto reader =
+        replay::Reader::from_bytes(std::string(reinterpret_cast<const char*>(data), size), BATTLE_RULES_VERSION, error);
     expect((reader != nullptr) == error.empty(), "a reader and a reason, or neither");
     if (!reader) return 0;
 
     const replay::Header header = reader->header();
-    expect(header.rules_version == 1, "a replay of other rules was taken");
+    expect(header.rules_version == BATTLE_RULES_VERSION, "a replay of other rules was taken");
     expect(header.display_width >= 1 && header.display_width <= replay::codec::MAX_DISPLAY &&
                header.display_height >= 1 && header.display_height <= replay::codec::MAX_DISPLAY,
            "a display size out of bounds");

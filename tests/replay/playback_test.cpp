@@ -261,7 +261,8 @@ TEST(Playback, NoControlCharacterFromAReplayReachesTheTerminalOrTheLog) {
         std::string err;
     } refused[] = {
         {dir.path() / "rules.replay", "recorded with battle rules 7 of velmora 0.1.41" + shown +
-                                          "; this is velmora " VELMORA_VERSION " with rules 1"},
+                                          "; this is velmora " VELMORA_VERSION " with rules " +
+                                          std::to_string(BATTLE_RULES_VERSION)},
         {dir.path() / "name.replay", "bad header: \"drones/" + shown + ".json\" is no data file name"},
     };
     for (const auto& c : refused) {

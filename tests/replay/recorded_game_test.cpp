@@ -269,11 +269,14 @@ TEST(RecordedGame, TheFirstFrameStepsOneFrameHoweverLongTheSetUpTook) {
     Check c = check(files[0]);
     EXPECT_EQ(c.status, 0) << c.err;
 
+    std::string error;
+    auto reader = replay::Reader::open(files[0], BATTLE_RULES_VERSION, error);
+    ASSERT_TRUE(reader) << error;
     HeadlessWindow window({rec.header.display_width, rec.header.display_height});
     FakeClock clock;
     FakeSound quiet;
     RecordingLogger game_log, scene_log;
-    ReplayedBattle battle(rec, window, {clock, quiet, game_log, scene_log});
+    ReplayedBattle battle(*reader, window, {clock, quiet, game_log, scene_log});
     ASSERT_TRUE(battle.step(false));
     EXPECT_NEAR(*battle.game().game_duration(), 0.04, 1e-9);
 }

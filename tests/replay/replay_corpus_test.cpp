@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "replay/recording.h"
 #include "replay/replay_file.h"
 #include "support/crafted_replays.h"
 #include "support/fakes.h"
@@ -76,8 +77,8 @@ TEST(ReplayCorpus, TheSeedReplaysAreTheWritersGames) {
     }
     for (const Seed& seed : SEEDS) {
         SCOPED_TRACE(seed.name);
-        const ReadResult result =
-            read_file(std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz/corpus/replay" / seed.name, 1);
+        const ReadResult result = read_file(
+            std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz/corpus/replay" / seed.name, BATTLE_RULES_VERSION);
         ASSERT_TRUE(result.replay) << result.error;
         const std::vector<Frame> frames = seed_frames(seed);
         const std::vector<Frame>& read = result.replay->frames;
@@ -106,7 +107,7 @@ std::filesystem::path recorded_game(const std::string& name) {
     return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/replay/games" / (name + ".replay");
 }
 
-Replay recorded(const std::string& name) { return *read_file(recorded_game(name), 1).replay; }
+Replay recorded(const std::string& name) { return *read_file(recorded_game(name), BATTLE_RULES_VERSION).replay; }
 
 std::string written(const Header& header, const std::vector<Frame>& frames, const std::optional<Ending>& ending) {
     TempDir dir;
@@ -176,7 +177,7 @@ std::vector<Crafted> crafted_seeds() {
              return crafted::repeated_frames(header, {}, quiet_frame(), 1, 25, std::nullopt);
          },
          "recorded with battle rules 7 of velmora 0.1.41" + attack +
-             "; this is velmora " VELMORA_VERSION " with rules 1"},
+             "; this is velmora " VELMORA_VERSION " with rules " + std::to_string(BATTLE_RULES_VERSION)},
         {"name_control_characters.replay",
          [=] {
              Header header = ultra;
@@ -279,7 +280,7 @@ TEST(ReplayCorpus, TheCraftedReplaysReadAsTheyWereMadeTo) {
         const auto path = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz/corpus/replay" / seed.name;
         EXPECT_LT(std::filesystem::file_size(path), 1u << 20);
         std::string error;
-        auto reader = Reader::open(path, 1, error);
+        auto reader = Reader::open(path, BATTLE_RULES_VERSION, error);
         EXPECT_EQ(error, seed.refused);
         if (!reader) continue;
         while (reader->next()) {

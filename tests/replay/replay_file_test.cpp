@@ -17,6 +17,7 @@
 #include <limits>
 #include <random>
 
+#include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "support/fakes.h"
 #include "support/replay_streams.h"
@@ -25,7 +26,7 @@ using namespace replay;
 
 namespace {
 
-constexpr int RULES = 1;
+constexpr int RULES = BATTLE_RULES_VERSION;
 
 std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

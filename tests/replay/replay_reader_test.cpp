@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
 #include "support/crafted_replays.h"
@@ -18,7 +19,7 @@ using namespace replay;
 
 namespace {
 
-constexpr int RULES = 1;
+constexpr int RULES = BATTLE_RULES_VERSION;
 
 std::filesystem::path recorded_game(const std::string& name) {
     return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/replay/games" / (name + ".replay");

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "replay/recording.h"
 #include "replay/replay_codec.h"
 
 namespace crafted {
@@ -71,7 +72,7 @@ std::string repeated_frames(const replay::Header& header, const std::vector<repl
 }
 
 replay::Header header_of(const std::filesystem::path& file) {
-    replay::ReadResult read = replay::read_file(file, 1);
+    replay::ReadResult read = replay::read_file(file, BATTLE_RULES_VERSION);
     if (!read.replay) throw std::runtime_error("cannot read " + file.string() + ": " + read.error);
     return read.replay->header;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "replay/recording.h"
+
 BattleStream::BattleStream(MouseUse mouse, unsigned seed) : mouse_(mouse), random_(seed) {}
 
 replay::Header BattleStream::header() {
     replay::Header header;
     header.program_version = "0.1.41";
-    header.rules_version = 1;
+    header.rules_version = BATTLE_RULES_VERSION;
     header.edition = "ordinary";
     header.display_width = 1920;
     header.display_height = 1080;
