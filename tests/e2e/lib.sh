@@ -341,13 +341,14 @@ key_changes_text() {
 }
 
 # Taps KEY until the game's output has more than COUNT lines matching the extended regular
-# expression RE, at most four taps with up to 4 s of waiting after each (as key_until):
+# expression RE, at most four taps with up to KEY_LOOK s of waiting after each (as key_until):
 # key_until_out KEY RE COUNT.
 key_until_out() {
-    local k="$1" re="$2" count="$3" try i
+    local k="$1" re="$2" count="$3" try start
     for try in 1 2 3 4; do
         if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
-        for i in $(seq 20); do
+        start=$SECONDS
+        while [ $((SECONDS - start)) -lt "$KEY_LOOK" ]; do
             [ "$(count_lines "$GAME_OUT" "$re")" -gt "$count" ] && return 0
             sleep 0.2
         done
