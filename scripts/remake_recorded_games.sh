@@ -13,6 +13,8 @@ cmake -S "$root" -B "$root/build/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELM
 cmake --build "$root/build/debug" -j2 --target test_replay test_snapshot velmora
 "$root/build/debug/test_replay" --gtest_also_run_disabled_tests --gtest_filter='RecordedGames.DISABLED_Remake'
 "$root/build/debug/test_snapshot" --gtest_also_run_disabled_tests --gtest_filter='SnapshotCorpus.DISABLED_Remake'
+# The replay fuzz target's seeds carry the rules version, and some are made from the games above.
+VELMORA_REMAKE_REPLAY_CORPUS="$root/fuzz/corpus/replay" "$root/build/debug/test_replay" --gtest_filter='ReplayCorpus.*'
 for game in "$root"/tests/replay/games/*.replay; do
     "$root/build/debug/velmora" --check-replay "$game"
 done

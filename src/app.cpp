@@ -94,7 +94,8 @@ int run_program(Platform& p) {
         return 0;
     }
 
-    // The battle starts: its clock, the bases, the replay and the first spawns, all at one time.
+    // The battle starts: its clock, the bases, the replay and the first spawns, all at one time. The
+    // frame cap starts once they are done, and the time they took stays out of the battle.
     const double start = p.clock.now();
     game.game_clock.start(start);
     replay::Header header = battle_header(game, p.seed, p.on_steam, start, keyboard.last_event);

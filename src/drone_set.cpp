@@ -127,8 +127,13 @@ std::vector<std::pair<std::string, std::string>> DroneSet::class_files() const {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& c : classes) {
         std::string name = c->class_name();
-        if (c->user_defined() && is_safe_class_name(name))
-            files.emplace_back(drones_dir.filename().string() + "/" + name + ".json", dump_json(class_as_json(*c)));
+        if (!c->user_defined() || !is_safe_class_name(name)) continue;
+        // A class restored from a file of another name keeps that file's name: restoring reads the
+        // files in the order of their names, which is then the order the classes have here.
+        std::string file_name = name + ".json";
+        if (auto origin = read_from_.find(c.get()); origin != read_from_.end())
+            file_name = origin->second.filename().string();
+        files.emplace_back(drones_dir.filename().string() + "/" + file_name, dump_json(class_as_json(*c)));
     }
     return files;
 }

@@ -105,6 +105,12 @@ void Game::toggle_pause() {
     logger.info(paused ? "Battle paused" : "Battle goes on");
 }
 
+bool Game::refuse_while_paused() {
+    if (!paused) return false;
+    status_bar.warning(PAUSED_REFUSAL);
+    return true;
+}
+
 void Game::stop_all() {
     if (!rover) return;
     rover->driver.set_mode_to_none();

@@ -13,6 +13,7 @@
 #include "services.h"
 #include "ux/graph.h"
 #include "ux/grid.h"
+#include "ux/input.h"
 #include "ux/statusbar.h"
 
 class Screen;
@@ -43,6 +44,8 @@ class Game {
 public:
     static constexpr const char* PAUSED_BANNER = "PAUSED - press PAUSE or F9 to go on";
     static constexpr double PAUSED_BANNER_TOP = 60;
+    // The status-bar warning when a key would change the battle while it is paused.
+    static constexpr const char* PAUSED_REFUSAL = "The battle is paused: press PAUSE or F9 to go on";
 
     explicit Game(GameServices services);
     ~Game();
@@ -98,6 +101,11 @@ public:
     void quit();
     // Pauses the battle or lets it go on.
     void toggle_pause();
+    // True for the keys that pause the battle and let it go on; they do nothing else anywhere.
+    static constexpr bool is_pause_key(Key key) { return key == keys::Pause || key == keys::PauseAlt; }
+    // While the battle is paused, says so on the status bar and answers true: the caller then leaves
+    // out what would change the battle (a launch, a detonation), and nothing is spent.
+    bool refuse_while_paused();
     void stop_all();
     Position& get_map_position();
     void set_submenu(ObjectAtPosition* submenu = nullptr);

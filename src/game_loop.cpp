@@ -41,8 +41,10 @@ void GameLoop::begin() { begin(game_.services.clock.now()); }
 
 void GameLoop::begin(double wall_time) {
     game_.scene->spawn_drones();
-    input_.start(wall_time);
     frame_wall_clock_.set(wall_time);
+    // The frame cap measures the first frame from the end of the set-up, however long it took.
+    input_.start(game_.services.clock.now());
+    first_frame_ = true;
 }
 
 void GameLoop::resume() {
@@ -53,18 +55,28 @@ void GameLoop::resume() {
 
 void GameLoop::frame(bool show) {
     Scene& scene = *game_.scene;
-    // The frame counter is the battle's: it stands while the battle is paused, so the cadences of
-    // the periodic actions go on where they stopped.
-    if (!game_.paused) game_.loop += 1;
     if (input_.poll_quit()) game_.running = false;
     scene.actualize_visible_objects();
     if (show) draw_and_present();
     test_keys();
     handle_mouse_waypoints();
+    // The pause as the keys left it governs the whole frame, and it is the pause recorded for it: in a
+    // paused frame neither the frame counter nor the battle's clock moves and no rule runs. The frame
+    // counter is the battle's, so the cadences of the periodic actions go on where they stopped.
+    const bool paused = game_.paused;
+    if (!paused) game_.loop += 1;
     FrameTime time = input_.tick();
     frame_wall_clock_.set(time.wall_time);
-    game_.game_clock.set_frame(time.wall_time, game_.paused);
-    if (!game_.paused) {
+    if (first_frame_) {
+        // The set-up before the first frame (the bases, the replay file, the first spawns) stands
+        // outside the battle's time like a pause: from the start, the battle's clock moves by the
+        // first frame's step and no more. Worked out from the frame's own times, which a replay gives
+        // back, so that it reads the same clock.
+        game_.game_clock.set_frame(time.wall_time - time.dt_ms / 1000.0, true);
+        first_frame_ = false;
+    }
+    game_.game_clock.set_frame(time.wall_time, paused);
+    if (!paused) {
         double dt = time.dt_ms / 1000.0;
         scene.update_drones(dt);
         game_.graph.add_value(dt);
@@ -89,7 +101,8 @@ void GameLoop::draw_and_present() {
 }
 
 void GameLoop::test_keys() {
-    // The pause keys work from the main menu and from every submenu; a pause key taken starts the
+    // The pause keys work from the main menu and from every submenu, before anything else (a drone
+    // class may have one as its spawn key, which then never launches); a pause key taken starts the
     // lockout like any other key.
     if (keyboard_.pressed(keys::Pause) || keyboard_.pressed(keys::PauseAlt))
         game_.toggle_pause();

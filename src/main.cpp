@@ -28,6 +28,7 @@
 #include "platform/sdl_window.h"
 #include "platform/system_clock.h"
 #include "replay/playback.h"
+#include "replay/stop_signals.h"
 #include "settings.h"
 
 namespace {
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
         std::cout << version_text(on_steam) << '\n';
         return 0;
     }
+    // A replay's playback takes SIGINT and SIGTERM between its frames, so that it removes its temporary
+    // folder before it ends; blocked here, before SDL starts threads that would take them instead.
+    std::optional<StopSignals> stop;
+    if (command_line.check_replay || command_line.replay) stop.emplace();
     try {
         if (command_line.check_replay) {
             // No window, no sound, no files of the player's: the recorded battle as fast as it goes.
@@ -91,11 +96,11 @@ int main(int argc, char** argv) {
             SystemClock clock;
             SilentSound silent;
             return check_replay(*command_line.check_replay, {clock, silent, logs.game(), logs.scene()}, std::cout,
-                                std::cerr);
+                                std::cerr, &*stop);
         }
-        std::optional<replay::Replay> replay;
+        std::unique_ptr<replay::Reader> replay;
         if (command_line.replay) {
-            replay = load_replay(*command_line.replay, std::cerr);
+            replay = open_replay(*command_line.replay, std::cerr);
             if (!replay) return 1;
         }
         // The run creates the data directory, and plays on without saving when it cannot.
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
         window_options.scale = command_line.scale.value_or(0);
         // A replay is drawn at the size it was recorded at, fitted into the screen.
         if (replay)
-            window_options.drawing_size = WindowSize{replay->header.display_width, replay->header.display_height};
+            window_options.drawing_size = WindowSize{replay->header().display_width, replay->header().display_height};
         SdlWindow window("velmora", window_options, logs.game());
         SystemClock clock;
         MixerSound sound(sound_dir(logs.game()), sdl.audio_open(), logs.game());
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
             // The log goes on as usual; nothing else of the player's is read or written.
             if (prepare_data_dir(data_dir).writable) logs.configure(data_dir, std::chrono::system_clock::now());
             return play_replay(*command_line.replay, *replay, window, {clock, sound, logs.game(), logs.scene()},
-                               on_steam);
+                               on_steam, std::cerr, &*stop);
         }
         const std::uint64_t seed = random_seed();
         SdlBrowser browser(logs.game());

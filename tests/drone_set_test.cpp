@@ -223,6 +223,34 @@ TEST_F(DroneSetTest, ADeletedClassReadFromAFileOfAnotherNameStaysDeleted) {
     EXPECT_EQ(next_start->classes.size(), 7u);
 }
 
+// A replay restores the player's classes from the class files its header keeps, read as the game
+// reads the drones folder: in the order of the file names. So the files keep the names the classes
+// were read from, and the classes come back in the order the game had them. Were they named after
+// the classes, "Zulu" from a.json and "Alpha" from b.json would come back as Alpha, Zulu, and what
+// acts on a class by its place (the gallery's Tab, the first of two classes with one spawn key)
+// would reach the other one.
+TEST_F(DroneSetTest, TheClassFilesRestoreTheClassesInTheirOrder) {
+    write_text_file(drones / "a.json", R"({"class_name": "Zulu", "spawn_key": 120, "max_damage": 700})");
+    write_text_file(drones / "b.json", R"({"class_name": "Alpha", "spawn_key": 120, "max_damage": 800})");
+    write_text_file(drones / "Mike.json", R"({"class_name": "Mike", "spawn_key": 121})");
+    auto set = make_set();
+    set->deserialize();
+    auto expected = builtin_names;
+    expected.insert(expected.end(), {"Mike", "Zulu", "Alpha"});
+    ASSERT_EQ(names(*set), expected);
+
+    TempDir replayed_dir;
+    for (const auto& [name, text] : set->class_files()) write_text_file(replayed_dir.path() / name, text);
+    DroneSet replayed(status_bar, random, logger, replayed_dir.path() / "drones");
+    replayed.deserialize();
+    EXPECT_EQ(names(replayed), expected);
+    ASSERT_EQ(replayed.classes.size(), set->classes.size());
+    for (std::size_t i = 0; i < set->classes.size(); ++i) {
+        EXPECT_EQ(replayed.classes[i]->spawn_key(), set->classes[i]->spawn_key()) << i;
+        EXPECT_EQ(replayed.classes[i]->max_damage(), set->classes[i]->max_damage()) << i;
+    }
+}
+
 TEST_F(DroneSetTest, SkippedFilesSayWhatWasWrong) {
     struct Case {
         const char* file;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base.h"
+#include "battle_input.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
 #include "support/world.h"
@@ -42,6 +43,31 @@ TEST(GameLoop, FirstFrameLastsOneFrameHoweverLongTheScreensTook) {
     b.loop.frame();
     ASSERT_EQ(b.w.game.graph.values.size(), 1u);
     EXPECT_DOUBLE_EQ(b.w.game.graph.values.front(), 0.04);
+}
+
+// The set-up between the battle's start and its first frame (placing the bases, making and pruning
+// the replay file) is in neither the first frame's time step nor the battle's time: the first frame
+// steps the drones by one frame and the battle's clock moves on from the start by as much. The
+// keyboard's lockout reads the start's time in the first frame, as a replay gives it back.
+TEST(GameLoop, SetUpBeforeTheFirstFrameIsLeftOutOfItsStepAndOfTheBattlesTime) {
+    TestWorld w;
+    w.scene->enemy_bases_count = 1;
+    const double start = w.clock.now();
+    w.game.game_clock.start(start);
+    w.game.start();
+    w.clock.advance(0.7);  // the replay file is made and the replays folder pruned
+    LiveInput live(w.window, w.clock, GameLoop::FPS);
+    GameLoop loop(w.game, w.window, live, start - 0.1);
+    loop.begin(start);
+    w.window.keys_.press(keys::letter('h'));  // the lockout ran out at start + 0.1
+    loop.frame();
+    ASSERT_EQ(w.game.graph.values.size(), 1u);
+    EXPECT_DOUBLE_EQ(w.game.graph.values.front(), 0.04);
+    EXPECT_NEAR(*w.game.game_duration(), 0.04, 1e-9);
+    EXPECT_EQ(w.game.active_submenu, nullptr) << "the first frame's keys read a time past the start";
+    w.window.keys_.release(keys::letter('h'));
+    for (int i = 0; i < 9; ++i) loop.frame();
+    EXPECT_NEAR(*w.game.game_duration(), 0.4, 1e-9);
 }
 
 TEST(GameLoop, AverageFrameRateIsFirstWorkedOutInFrameTen) {

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "frame_clock.h"
 #include "game.h"
 #include "game_loop.h"
 #include "random.h"
@@ -17,6 +16,7 @@
 #include "replay/recording_input.h"
 #include "replay/replay_input.h"
 #include "replay/state_hash.h"
+#include "replay/stop_signals.h"
 #include "scene/scene.h"
 #include "screens.h"
 #include "ux/keyboard.h"
@@ -62,6 +62,46 @@ const fs::path& with_files(const fs::path& folder, const replay::Header& header)
     return folder;
 }
 
+// The replayed battle's log, with control characters escaped: its data files came from the replay.
+class PrintableLog : public Logger {
+public:
+    explicit PrintableLog(Logger& log) : log_(log) {}
+    void log(LogLevel level, const std::string& message) override { log_.log(level, printable(message)); }
+
+private:
+    Logger& log_;
+};
+
+// The window as the player's side of the playback reads it: a stop signal counts as a close request.
+class StoppableWindow : public Window {
+public:
+    StoppableWindow(Window& window, StopSignals* stop) : window_(window), stop_(stop) {}
+    Canvas& canvas() override { return window_.canvas(); }
+    const KeyState& keys() const override { return window_.keys(); }
+    const KeyNames& key_names() const override { return window_.key_names(); }
+    const Mouse& mouse() const override { return window_.mouse(); }
+    bool poll_quit() override {
+        const bool quit = window_.poll_quit();
+        if (stop_ && !signal) signal = stop_->taken();
+        return quit || signal;
+    }
+    void present() override { window_.present(); }
+    void set_caption(const std::string& caption) override { window_.set_caption(caption); }
+
+    // The stop signal taken, if one came.
+    std::optional<int> signal;
+
+private:
+    Window& window_;
+    StopSignals* stop_;
+};
+
+// Says that a stop signal ended the playback and answers the exit status for it.
+int stopped_by(int signal, const std::string& file, long long frames, std::ostream& err) {
+    err << "velmora: replay " << file << " stopped by " << StopSignals::name(signal) << " at frame " << frames << '\n';
+    return 128 + signal;
+}
+
 const char* outcome_text(replay::Outcome outcome) {
     switch (outcome) {
         case replay::Outcome::won:
@@ -77,24 +117,28 @@ const char* outcome_text(replay::Outcome outcome) {
 }  // namespace
 
 struct ReplayedBattle::Parts {
-    Parts(const replay::Replay& replay, Window& window, Services services)
-        : random(replay.header.seed),
+    Parts(replay::Reader& reader, Window& window, Services services)
+        : game_log(services.game_log),
+          scene_log(services.scene_log),
+          random(reader.header().seed),
           out(nullptr),
-          game(GameServices{services.clock, random, services.sound, services.game_log, services.scene_log, out,
-                            with_files(folder.path, replay.header)}),
+          game(GameServices{services.clock, random, services.sound, game_log, scene_log, out,
+                            with_files(folder.path, reader.header())}),
           scene(game),
-          input(replay) {
+          input(reader) {
         game.set_scene(&scene);
         game.init_screen(window);
         game.deserialize();
         game.own_drone_set.deserialize();
-        loop = std::make_unique<GameLoop>(game, window, input, replay.header.keyboard_last_event);
-        game.game_clock.start(replay.header.start_time);
+        loop = std::make_unique<GameLoop>(game, window, input, reader.header().keyboard_last_event);
+        game.game_clock.start(reader.header().start_time);
         game.start();
-        loop->begin(replay.header.start_time);
+        loop->begin(reader.header().start_time);
     }
 
     TemporaryFolder folder;
+    PrintableLog game_log;
+    PrintableLog scene_log;
     SeededRandom random;
     std::ostream out;  // the status bar's echo on standard output is not repeated
     Game game;
@@ -103,106 +147,238 @@ struct ReplayedBattle::Parts {
     std::unique_ptr<GameLoop> loop;
 };
 
-ReplayedBattle::ReplayedBattle(const replay::Replay& replay, Window& window, Services services)
-    : replay_(replay), parts_(std::make_unique<Parts>(replay, window, services)) {}
+ReplayedBattle::ReplayedBattle(replay::Reader& reader, Window& window, Services services)
+    : reader_(reader), parts_(std::make_unique<Parts>(reader, window, services)) {}
 
 ReplayedBattle::~ReplayedBattle() = default;
 
 Game& ReplayedBattle::game() { return parts_->game; }
 GameLoop& ReplayedBattle::loop() { return *parts_->loop; }
 const ReplayInput& ReplayedBattle::input() const { return parts_->input; }
+const replay::Frame* ReplayedBattle::upcoming() { return parts_->input.upcoming(); }
 
 bool ReplayedBattle::step(bool show) {
-    if (!parts_->game.running || parts_->input.at_end() || parts_->input.first_difference()) return false;
+    if (!parts_->game.running || parts_->input.first_difference() || !parts_->input.upcoming()) return false;
     parts_->loop->frame(show);
     return true;
 }
 
-bool ReplayedBattle::ended_as_recorded() const {
+PlaybackEnd ReplayedBattle::end(const std::string& file) {
     const Game& game = parts_->game;
-    const auto& ending = replay_.ending;
-    return !game.running && ending && !parts_->input.first_difference() &&
-           ending->frames == parts_->input.frames_played() && ending->outcome == battle_outcome(game) &&
-           ending->final_hash == battle_state_hash(game);
-}
-
-std::optional<replay::Replay> load_replay(const fs::path& file, std::ostream& err) {
-    replay::ReadResult read = replay::read_file(file, BATTLE_RULES_VERSION);
-    if (!read.replay) {
-        err << "velmora: cannot replay " << file.string() << ": " << read.error << '\n';
-        return std::nullopt;
-    }
-    return std::move(read.replay);
-}
-
-int check_replay(const fs::path& file, ReplayedBattle::Services services, std::ostream& out, std::ostream& err) {
-    std::optional<replay::Replay> replay = load_replay(file, err);
-    if (!replay) return 1;
-    HeadlessWindow window({replay->header.display_width, replay->header.display_height});
-    double started = services.clock.now();
-    ReplayedBattle battle(*replay, window, services);
-    while (battle.step(false)) {
-    }
-    double seconds = services.clock.now() - started;
-    const ReplayInput& input = battle.input();
+    ReplayInput& input = parts_->input;
+    const std::string frame = std::to_string(input.frames_played());
+    const std::string differs = "replay " + file + " differs from the recorded game ";
     if (input.first_difference()) {
-        err << "velmora: replay " << file.string() << " differs from the recorded game at frame "
-            << *input.first_difference() << '\n';
-        return 1;
+        const std::string at = "at frame " + std::to_string(*input.first_difference());
+        return {false, differs + at, "differs from the recorded game " + at};
     }
-    if (battle.game().running || !replay->ending) {
-        err << "velmora: replay ends at frame " << input.frames_played() << " before the game's end\n";
-        return 1;
+    // The replayed game ended and the recorded one goes on.
+    if (!game.running && input.upcoming()) {
+        const std::string what = std::string("the replayed game ended (") + outcome_text(battle_outcome(game)) +
+                                 "), the recorded one went on";
+        return {false, differs + "at frame " + frame + ": " + what, "at frame " + frame + " " + what};
     }
-    if (!battle.ended_as_recorded()) {
-        err << "velmora: replay " << file.string() << " differs from the recorded game at its end (frame "
-            << input.frames_played() << ")\n";
-        return 1;
+    switch (reader_.end().value_or(replay::Reader::End::cut)) {
+        case replay::Reader::End::corrupted:
+            return {false, "cannot replay " + file + ": " + reader_.error(), reader_.error()};
+        case replay::Reader::End::cut:
+            return {false, "replay ends at frame " + frame + " before the game's end",
+                    "the file ends at frame " + frame + " before the game's end"};
+        case replay::Reader::End::ending:
+            break;
     }
-    long long per_second = seconds > 0 ? std::llround(input.frames_played() / seconds) : 0;
-    out << "replay ok: " << input.frames_played() << " frames, " << outcome_text(replay->ending->outcome) << ", "
-        << per_second << " frames per second\n";
-    return 0;
+    const replay::Ending& ending = *reader_.ending();
+    if (game.running) {
+        const std::string what =
+            std::string("the recorded game ended (") + outcome_text(ending.outcome) + "), the replayed one went on";
+        return {false, differs + "at frame " + frame + ": " + what, "at frame " + frame + " " + what};
+    }
+    if (ending.frames != input.frames_played() || ending.outcome != battle_outcome(game) ||
+        ending.final_hash != battle_state_hash(game))
+        return {false, differs + "at its end (frame " + frame + ")",
+                "differs from the recorded game at its end (frame " + frame + ")"};
+    return {true, {}, {}};
 }
 
-int play_replay(const fs::path& file, const replay::Replay& replay, Window& window, ReplayedBattle::Services services,
-                bool on_steam) {
-    ReplayedBattle battle(replay, window, services);
-    Game& game = battle.game();
-    Keyboard viewer(services.clock, window.keys());
-    int speed = 1;
-    bool paused = false;
-    std::string name = file.filename().string();
-    battle.loop().overlay = [&] {
-        std::string line = "REPLAY " + name + " at " + std::to_string(speed) + "x" + (paused ? ", paused" : "") +
-                           "   1 2 4 8: speed   PAUSE/F9: pause   ESC: end";
-        game.ux_object->draw_map_banner(line, 16, colors::lightblue);
+std::string printable(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    auto escape = [&shown](unsigned char byte) {
+        static constexpr char hex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 15];
     };
-    FrameClock cap(services.clock, GameLoop::FPS);
-    cap.start();
-    bool escaped = false;
-    while (!escaped) {
-        if (window.poll_quit() || viewer.pressed(keys::Escape)) {
-            escaped = true;
-            break;
+    const auto byte_at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte_at(i);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7f)
+                escape(lead);
+            else
+                shown += static_cast<char>(lead);
+            ++i;
+            continue;
         }
-        for (int s : {1, 2, 4, 8})
-            if (viewer.pressed(keys::digit(s))) speed = s;
-        if (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt)) paused = !paused;
-        if (paused) {
-            battle.loop().redraw();
+        // A UTF-8 sequence: its length, and the range its second byte must lie in (no overlong
+        // forms, no surrogates, nothing past U+10FFFF).
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        }
+        bool valid = length > 0 && i + length <= text.size() && byte_at(i + 1) >= low && byte_at(i + 1) <= high;
+        for (std::size_t k = 2; valid && k < length; ++k) valid = (byte_at(i + k) & 0xc0) == 0x80;
+        // U+0080 to U+009F are the C1 control characters.
+        const bool c1 = valid && lead == 0xc2 && byte_at(i + 1) < 0xa0;
+        if (!valid) {
+            escape(lead);
+            ++i;
+        } else if (c1) {
+            escape(lead);
+            escape(byte_at(i + 1));
+            i += 2;
         } else {
-            bool more = true;
-            for (int k = 0; k < speed && more; ++k) more = battle.step(k == speed - 1);
-            if (!more) break;
+            shown.append(text.substr(i, length));
+            i += length;
         }
-        cap.tick();
     }
-    if (!escaped) {
-        // The end screen with the game's figures, as the player saw it (a new record included).
-        game.keep_record();
-        ScreenIO io{window, viewer, services.clock};
-        game_over_screen(io, game, on_steam);
+    return shown;
+}
+
+std::unique_ptr<replay::Reader> open_replay(const fs::path& file, std::ostream& err) {
+    std::string error;
+    std::unique_ptr<replay::Reader> reader = replay::Reader::open(file, BATTLE_RULES_VERSION, error);
+    if (!reader) err << "velmora: cannot replay " << printable(file.string()) << ": " << printable(error) << '\n';
+    return reader;
+}
+
+namespace {
+
+// Runs `play`; an exception it throws says what it says with control characters escaped, as the
+// battle's data files came from the replay.
+template <typename Play>
+int printably(Play play) {
+    try {
+        return play();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(printable(e.what()));
     }
-    return 0;
+}
+
+}  // namespace
+
+int check_replay(const fs::path& file, ReplayedBattle::Services services, std::ostream& out, std::ostream& err,
+                 StopSignals* stop) {
+    std::unique_ptr<replay::Reader> reader = open_replay(file, err);
+    if (!reader) return 1;
+    const std::string shown = printable(file.string());
+    return printably([&] {
+        HeadlessWindow window({reader->header().display_width, reader->header().display_height});
+        double started = services.clock.now();
+        ReplayedBattle battle(*reader, window, services);
+        for (;;) {
+            if (stop)
+                if (std::optional<int> signal = stop->taken())
+                    return stopped_by(*signal, shown, battle.input().frames_played(), err);
+            if (!battle.step(false)) break;
+        }
+        double seconds = services.clock.now() - started;
+        const PlaybackEnd end = battle.end(shown);
+        if (!end.as_recorded) {
+            err << "velmora: " << end.message << '\n';
+            return 1;
+        }
+        const long long frames = battle.input().frames_played();
+        long long per_second = seconds > 0 ? std::llround(frames / seconds) : 0;
+        out << "replay ok: " << frames << " frames, " << outcome_text(reader->ending()->outcome) << ", " << per_second
+            << " frames per second\n";
+        return 0;
+    });
+}
+
+int play_replay(const fs::path& file, replay::Reader& reader, Window& window, ReplayedBattle::Services services,
+                bool on_steam, std::ostream& err, StopSignals* stop) {
+    return printably([&] {
+        ReplayedBattle battle(reader, window, services);
+        Game& game = battle.game();
+        Clock& clock = services.clock;
+        StoppableWindow viewer_window(window, stop);
+        Keyboard viewer(clock, window.keys());
+        int speed = 1;
+        bool paused = false;
+        const std::string name = printable(file.filename().string());
+        std::optional<std::string> stopped;  // why the playback stopped early, once it has
+        battle.loop().overlay = [&] {
+            std::string line = stopped
+                                   ? "REPLAY " + name + ": " + *stopped + "   ESC: end"
+                                   : "REPLAY " + name + " at " + std::to_string(speed) + "x" +
+                                         (paused ? ", paused" : "") + "   1 2 4 8: speed   PAUSE/F9: pause   ESC: end";
+            game.ux_object->draw_map_banner(line, 16, colors::lightblue);
+        };
+        const double frame_time = 1.0 / GameLoop::FPS;
+        // Each recorded frame takes its recorded time step, divided by the speed: the next is due
+        // then. Frames already due when another is due too are played without drawing, but one is
+        // drawn at least once a frame time.
+        double due = clock.now();
+        double drawn = due - frame_time;
+        bool ended = false;
+        for (;;) {
+            if (viewer_window.poll_quit() || viewer.pressed(keys::Escape)) {
+                ended = true;
+                break;
+            }
+            for (int s : {1, 2, 4, 8})
+                if (viewer.pressed(keys::digit(s))) speed = s;
+            if (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt)) {
+                paused = !paused;
+                due = clock.now();
+            }
+            if (paused) {
+                battle.loop().redraw();
+                clock.sleep(frame_time);
+                continue;
+            }
+            const double now = clock.now();
+            if (now < due) {
+                clock.sleep(std::min(due - now, frame_time));
+                continue;
+            }
+            // Far behind (a slow machine, a stopped process): go on from now instead of racing.
+            if (now - due > 0.25) due = now;
+            const replay::Frame* next = battle.upcoming();
+            const double next_due = due + (next ? next->dt_ms / 1000.0 / speed : 0);
+            const bool show = next_due > now || now - drawn >= frame_time;
+            if (!battle.step(show)) break;
+            if (show) drawn = now;
+            due = next_due;
+        }
+        const long long frames = battle.input().frames_played();
+        if (ended)
+            return viewer_window.signal ? stopped_by(*viewer_window.signal, printable(file.string()), frames, err) : 0;
+        const PlaybackEnd end = battle.end(printable(file.string()));
+        if (end.as_recorded) {
+            // The end screen with the game's figures, as the player saw it (a record it set included).
+            game.keep_record();
+            ScreenIO io{viewer_window, viewer, clock};
+            game_over_screen(io, game, on_steam);
+            return viewer_window.signal ? 128 + *viewer_window.signal : 0;
+        }
+        err << "velmora: " << end.message << '\n';
+        stopped = end.line;
+        // The playback stands at its last frame, its line saying why, until the player ends it.
+        while (!viewer_window.poll_quit() && !viewer.pressed(keys::Escape) && !viewer.pressed(keys::Return)) {
+            battle.loop().redraw();
+            clock.sleep(frame_time);
+        }
+        return viewer_window.signal ? 128 + *viewer_window.signal : 1;
+    });
 }

@@ -65,7 +65,7 @@ std::unique_ptr<replay::Writer> start_replay_file(const fs::path& data_dir,
         if (error.empty()) error = "every name for " + stamp + " is taken";
         return nullptr;
     }
-    replay::prune(folder, REPLAYS_KEPT, record_replay(data_dir));
+    replay::prune(folder, REPLAYS_KEPT, record_replay(data_dir), file.filename().string());
     return writer;
 }
 

@@ -13,7 +13,7 @@ class Game;
 // The battle's rules as replays know them. A replay plays the same only under the rules it was
 // recorded with, so this goes up with every change to how a battle plays (and the recorded games in
 // the repository are made again); a replay of other rules is refused.
-inline constexpr int BATTLE_RULES_VERSION = 2;
+inline constexpr int BATTLE_RULES_VERSION = 3;
 
 // How many replays the replays folder keeps, besides the personal Ultra record's.
 inline constexpr std::size_t REPLAYS_KEPT = 20;
@@ -26,8 +26,8 @@ replay::Header battle_header(const Game& game, std::uint64_t seed, bool on_steam
                              double keyboard_last_event);
 
 // Starts the replay of a battle that starts now (`utc_start` names the file): creates the file in the
-// replays folder, writes the header and keeps the newest replays. Nothing, with the reason, when the
-// file cannot be made.
+// replays folder, writes the header and keeps the newest replays, this one always among them however
+// its name sorts. Nothing, with the reason, when the file cannot be made.
 std::unique_ptr<replay::Writer> start_replay_file(const std::filesystem::path& data_dir,
                                                   std::chrono::system_clock::time_point utc_start,
                                                   const replay::Header& header, std::filesystem::path& file,

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -48,6 +49,14 @@ std::int64_t unzigzag(std::uint64_t value) {
 }
 
 bool dt_ok(std::uint64_t dt) { return dt <= static_cast<std::uint64_t>(MAX_DT_MS); }
+
+// True when no key comes twice; there are at most MAX_KEYS.
+bool keys_distinct(const std::vector<Key>& keys) {
+    std::array<Key, MAX_KEYS> sorted{};
+    std::copy(keys.begin(), keys.end(), sorted.begin());
+    std::sort(sorted.begin(), sorted.begin() + keys.size());
+    return std::adjacent_find(sorted.begin(), sorted.begin() + keys.size()) == sorted.begin() + keys.size();
+}
 
 }  // namespace
 
@@ -166,6 +175,7 @@ std::string frame_problem(const Frame& frame) {
     if (frame.dt_ms < 0 || frame.dt_ms > MAX_DT_MS) return "time step " + std::to_string(frame.dt_ms) + " ms";
     if (!std::isfinite(frame.wall_time)) return "wall time is not a finite number";
     if (frame.keys.size() > MAX_KEYS) return std::to_string(frame.keys.size()) + " keys";
+    if (!keys_distinct(frame.keys)) return "a key comes twice";
     if (frame.mouse && (!std::isfinite(frame.mouse->x) || !std::isfinite(frame.mouse->y)))
         return "mouse position is not a finite number";
     return {};
@@ -272,6 +282,7 @@ bool decode_frame(Decoder& in, std::uint64_t& previous_wall_bits, Frame& frame) 
                 return false;
             frame.keys.push_back(static_cast<Key>(key));
         }
+        if (!keys_distinct(frame.keys)) return false;
     }
     frame.mouse.reset();
     if (flags & HAS_MOUSE) {

@@ -32,11 +32,13 @@ inline constexpr std::uint32_t MAX_CHUNK = 16u << 20;           // a chunk's con
 inline constexpr std::uint64_t MAX_FILE = 256ull << 20;         // a whole replay file
 inline constexpr std::uint64_t MAX_INFLATED = 512ull << 20;     // everything decompressed
 inline constexpr std::uint64_t MAX_FRAMES = 25ull * 3600 * 24;  // a day at 25 frames a second
-inline constexpr std::size_t MAX_KEYS = 64;                     // keys in one frame
-inline constexpr std::size_t MAX_FILES = 256;                   // data files in the header
-inline constexpr std::size_t MAX_TEXT = 256;                    // versions, edition, file names
-inline constexpr int MAX_DISPLAY = 16384;                       // display width and height
-inline constexpr int MAX_DT_MS = 3'600'000;                     // a frame's time step
+inline constexpr std::size_t MAX_KEYS = 64;                     // keys in one frame, each once
+// Keys in all the frames of a replay: four in every frame of a day, far more than hands press.
+inline constexpr std::uint64_t MAX_TOTAL_KEYS = 4 * MAX_FRAMES;
+inline constexpr std::size_t MAX_FILES = 256;  // data files in the header
+inline constexpr std::size_t MAX_TEXT = 256;   // versions, edition, file names
+inline constexpr int MAX_DISPLAY = 16384;      // display width and height
+inline constexpr int MAX_DT_MS = 3'600'000;    // a frame's time step
 inline constexpr long long MAX_ENDING_FRAMES = 1ll << 40;
 
 // Appends little-endian integers, varints and strings to a byte string.

@@ -41,7 +41,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "replay/replay_codec.h"
 
@@ -82,9 +87,90 @@ struct Writer::Impl {
     double reference_time = 0;  // the wall time of the last frame written, or of the first waiting one
     bool has_reference = false;
 
+    // The syncs while the battle runs: the frame thread asks, the syncing thread calls fsync, so
+    // that the frame never waits for the disk. It only reads `fd` and `folder_fd`, which stay open
+    // until it has been joined.
+    int folder_fd = -1;  // synced once with the first sync: the file's entry in the folder
+    std::thread syncer;
+    std::mutex sync_mutex;
+    std::condition_variable sync_wake;
+    bool sync_wanted = false;        // under sync_mutex
+    bool sync_stop = false;          // under sync_mutex
+    std::atomic<int> sync_errno{0};  // the first failed sync's errno, for the frame thread to report
+    std::uint64_t syncs_asked = 0;
+    double last_sync_time = 0;  // the wall time of the last sync asked for
+
     ~Impl() {
+        stop_syncing();
         if (zs_ready) deflateEnd(&zs);
         if (fd >= 0) ::close(fd);
+        if (folder_fd >= 0) ::close(folder_fd);
+    }
+
+    // Starts the syncing thread and asks for the first sync. Without a thread (none could be made)
+    // the file is synced only at the end.
+    void start_syncing(const std::filesystem::path& folder, double start_time) {
+        folder_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        last_sync_time = start_time;
+        try {
+            syncer = std::thread([this] { sync_loop(); });
+        } catch (const std::system_error&) {
+            return;
+        }
+        ask_for_sync(start_time);
+    }
+
+    void sync_loop() {
+        bool folder_synced = false;
+        std::unique_lock<std::mutex> lock(sync_mutex);
+        for (;;) {
+            sync_wake.wait(lock, [this] { return sync_wanted || sync_stop; });
+            if (!sync_wanted) return;
+            sync_wanted = false;
+            lock.unlock();
+            int error = 0;
+            if (::fsync(fd) != 0)
+                error = errno;
+            else if (!folder_synced && folder_fd >= 0 && ::fsync(folder_fd) == 0)
+                folder_synced = true;
+            // A file that cannot be synced (EINVAL: not an ordinary file) is no failure.
+            if (error != 0 && error != EINTR && error != EINVAL) {
+                int none = 0;
+                sync_errno.compare_exchange_strong(none, error);
+            }
+            lock.lock();
+        }
+    }
+
+    void ask_for_sync(double wall_time) {
+        last_sync_time = wall_time;
+        if (!syncer.joinable()) return;
+        ++syncs_asked;
+        {
+            std::lock_guard<std::mutex> lock(sync_mutex);
+            sync_wanted = true;
+        }
+        sync_wake.notify_one();
+    }
+
+    // Lets a sync asked for finish, then ends the syncing thread.
+    void stop_syncing() {
+        if (!syncer.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(sync_mutex);
+            sync_stop = true;
+        }
+        sync_wake.notify_one();
+        syncer.join();
+    }
+
+    // False, and failed, once a sync has failed.
+    bool syncs_succeeded() {
+        if (int error = sync_errno.load(); error != 0) {
+            fail("cannot write " + path + ": " + std::strerror(error));
+            return false;
+        }
+        return true;
     }
 
     void fail(const std::string& why) {
@@ -176,12 +262,13 @@ std::unique_ptr<Writer> Writer::create(const std::filesystem::path& path, const 
     if (!impl->write_all(reinterpret_cast<const unsigned char*>(preamble.data()), preamble.size()) ||
         !impl->write_chunk(codec::ChunkType::header, codec::encode_header(header)))
         return give_up(impl->error);
+    impl->start_syncing(path.parent_path(), header.start_time);
     return std::unique_ptr<Writer>(new Writer(std::move(impl)));
 }
 
 bool Writer::add_frame(const Frame& frame) {
     Impl& w = *impl_;
-    if (w.failed || w.finished) return false;
+    if (w.failed || w.finished || !w.syncs_succeeded()) return false;
     if (std::string problem = codec::frame_problem(frame); !problem.empty()) {
         w.write_waiting_frames();
         w.fail("cannot record frame " + std::to_string(w.frames) + ": " + problem);
@@ -201,7 +288,10 @@ bool Writer::add_frame(const Frame& frame) {
     }
     if (w.waiting_frames >= codec::FRAMES_PER_CHUNK || frame.wall_time - w.reference_time >= codec::SECONDS_PER_CHUNK) {
         w.reference_time = frame.wall_time;
-        return w.write_waiting_frames();
+        if (!w.write_waiting_frames()) return false;
+        // A wall clock set back syncs at once rather than never.
+        if (frame.wall_time - w.last_sync_time >= SECONDS_PER_SYNC || frame.wall_time < w.last_sync_time)
+            w.ask_for_sync(frame.wall_time);
     }
     return true;
 }
@@ -225,10 +315,16 @@ bool Writer::finish(const Ending& ending) {
     }
     tail += codec::chunk(codec::ChunkType::ending, codec::encode_ending(ending));
     if (!w.deflate_and_write(tail, Z_FINISH)) return false;
+    // The battle is over: the last sync waits for the disk here, where it costs no frame.
+    w.stop_syncing();
+    if (!w.syncs_succeeded()) return false;
+    ++w.syncs_asked;
     int fd = w.fd;
     w.fd = -1;
-    if (::close(fd) != 0) {
-        w.fail("cannot write " + w.path + ": " + std::strerror(errno));
+    int error = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        w.fail("cannot write " + w.path + ": " + std::strerror(error));
         return false;
     }
     return true;
@@ -237,5 +333,6 @@ bool Writer::finish(const Ending& ending) {
 bool Writer::failed() const { return impl_->failed; }
 const std::string& Writer::error() const { return impl_->error; }
 std::uint64_t Writer::bytes_written() const { return impl_->bytes; }
+std::uint64_t Writer::syncs_asked() const { return impl_->syncs_asked; }
 
 }  // namespace replay

@@ -68,10 +68,15 @@ bool operator==(const Ending& a, const Ending& b);
 
 // Writes a replay as the battle goes. Frames are buffered and compressed, and written out at least
 // once a second of wall time (as the frames tell it) and every 25 frames, so a crash or a kill leaves
-// a file that reads up to the last flush. After the first failed write (a full disk) it writes
-// nothing more; what was written before stays readable.
+// a file that reads up to the last flush. The file is synced to the disk (fsync) when it is made,
+// together with its folder, at the first write 10 s or more of wall time after the last sync, and
+// when the battle ends, so that a power cut too leaves it readable; the syncs while the battle runs
+// are made by a small thread of the writer's own, so a slow disk costs no frame. After the first
+// failed write or sync (a full disk) it writes nothing more; what was written before stays readable.
 class Writer {
 public:
+    static constexpr double SECONDS_PER_SYNC = 10;
+
     // Creates the file (it must not exist yet) and writes the header; nothing and an error text
     // when the file cannot be made.
     static std::unique_ptr<Writer> create(const std::filesystem::path& path, const Header& header, std::string& error);
@@ -85,6 +90,9 @@ public:
     const std::string& error() const;
     // Bytes written to the file so far.
     std::uint64_t bytes_written() const;
+    // How many syncs of the file the writer has asked for so far: at its making, during the battle
+    // and at the end.
+    std::uint64_t syncs_asked() const;
 
 private:
     struct Impl;
@@ -92,28 +100,78 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// A replay as read back. A file cut short (a crash, a kill, a full disk) reads as far as it goes:
-// every whole frame before the cut is there and `ending` is empty.
+// Reads a replay a frame at a time: the header when it opens, then each frame as it is asked for,
+// decompressed from the file as far as that frame needs, so that memory stays within one chunk of
+// frames however many the file holds. When the frames are over it tells how the file ended: with
+// the game's ending, cut short (a crash, a kill, a full disk, a power cut that left zeros at its
+// end), or damaged after some frame. Every frame it gives comes from a chunk checked whole. It owns
+// its source (the open file, or bytes), so it can go back to the first frame at any time.
+class Reader {
+public:
+    // How the frames of a replay ended.
+    enum class End {
+        ending,     // the game's ending follows the last frame
+        cut,        // the file ends before the game's end
+        corrupted,  // damaged data follows the last frame; error() says where
+    };
+
+    // Opens a replay file and reads its header; nothing and the reason ("no such file", "not a
+    // velmora replay", "recorded with battle rules ...") when it cannot be played. Refuses another
+    // format version and other battle rules than `rules_version`.
+    static std::unique_ptr<Reader> open(const std::filesystem::path& path, int rules_version, std::string& error);
+    // The same for a replay's bytes.
+    static std::unique_ptr<Reader> from_bytes(std::string bytes, int rules_version, std::string& error);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    const Header& header() const;
+    // The next frame, valid until the next call; nothing once the frames are over, and from then on.
+    const Frame* next();
+    // Frames given so far.
+    long long frames_read() const;
+    // Once next() has given nothing: how the frames ended.
+    std::optional<End> end() const;
+    // The game's ending, when the frames ended with it.
+    const std::optional<Ending>& ending() const;
+    // Why the frames ended early, for End::corrupted: "corrupted data after frame 1200", "too many
+    // keys after frame 135000".
+    const std::string& error() const;
+    // Goes back before the first frame, reading the file again from its start (as it is now); false
+    // when it can no longer be read, with the reason in `error`.
+    bool rewind(std::string& error);
+
+private:
+    struct Impl;
+    explicit Reader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A replay read whole, for tests and tools. A file cut short (a crash, a kill, a full disk) reads as
+// far as it goes: every whole frame before the cut is there and `ending` is empty.
 struct Replay {
     Header header;
     std::vector<Frame> frames;
     std::optional<Ending> ending;
 };
 
-// The replay, or the reason it cannot be played ("no such file", "not a velmora replay",
-// "corrupted data after frame 1200", ...), never more. Refuses another format version and other
-// battle rules than `rules_version`, each with a reason that says so.
+// The replay, or the reason it cannot be read ("no such file", "not a velmora replay",
+// "corrupted data after frame 1200", ...), never both. Reads at most MAX_FRAMES_READ_WHOLE frames:
+// a longer replay is refused, as only the Reader plays it.
 struct ReadResult {
     std::optional<Replay> replay;
     std::string error;
 };
+inline constexpr std::size_t MAX_FRAMES_READ_WHOLE = 25 * 3600 * 2;  // two hours
 ReadResult read_file(const std::filesystem::path& path, int rules_version);
 ReadResult read_bytes(std::string_view bytes, int rules_version);
 
 // Deletes the oldest replays (by their names, which are UTC start times) in `dir` so that at most
 // `keep` remain, never touching the one named `keep_also` (the personal record's game), which does
-// not count towards `keep`. Files that are not replays are left alone. Never throws.
-void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also);
+// not count towards `keep`, nor the one named `recording` (the game being recorded now), which does.
+// Files that are not replays are left alone. Never throws.
+void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also,
+           const std::optional<std::string>& recording = std::nullopt);
 
 // True for a data file's path as a header may name it: "game.json", "scene.json", "map.json" or
 // "drones/NAME.json" with NAME a drone class's safe file name and no "..". Nothing else, so that a

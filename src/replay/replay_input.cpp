@@ -29,8 +29,8 @@ private:
     const ReplayInput& input_;
 };
 
-ReplayInput::ReplayInput(const replay::Replay& replay)
-    : frames_(replay.frames), keys_(std::make_unique<Keys>(*this)), mouse_(std::make_unique<RecordedMouse>(*this)) {}
+ReplayInput::ReplayInput(replay::Reader& reader)
+    : reader_(reader), keys_(std::make_unique<Keys>(*this)), mouse_(std::make_unique<RecordedMouse>(*this)) {}
 
 ReplayInput::~ReplayInput() = default;
 
@@ -38,15 +38,26 @@ const KeyState& ReplayInput::keys() const { return *keys_; }
 
 const Mouse& ReplayInput::mouse() const { return *mouse_; }
 
+const replay::Frame* ReplayInput::upcoming() {
+    if (!loaded_) {
+        const replay::Frame* next = reader_.next();
+        if (!next) return nullptr;
+        frame_ = *next;
+        loaded_ = true;
+    }
+    return &frame_;
+}
+
 const replay::Frame& ReplayInput::current() const {
-    if (at_end()) throw std::logic_error("a replayed frame was asked for after the last one");
-    return frames_[next_];
+    if (!loaded_) throw std::logic_error("a replayed frame was asked for with none to play");
+    return frame_;
 }
 
 void ReplayInput::end_frame(const Game& game) {
     const replay::Frame& frame = current();
     bool same = frame.paused == game.paused;
     if (same && frame.state_hash) same = *frame.state_hash == battle_state_hash(game);
-    ++next_;
-    if (!same && !first_difference_) first_difference_ = frames_played();
+    loaded_ = false;
+    ++played_;
+    if (!same && !first_difference_) first_difference_ = played_;
 }

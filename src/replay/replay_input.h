@@ -6,18 +6,19 @@
 #include "battle_input.h"
 #include "replay/replay_file.h"
 
-// The outside of a recorded battle, given back frame by frame from its replay: the time, the keys
-// that were down, the mouse and the close requests. After each frame it compares the pause and
+// The outside of a recorded battle, given back frame by frame as its replay is read: the time, the
+// keys that were down, the mouse and the close requests. After each frame it compares the pause and
 // the state hash with the ones recorded and keeps the first frame where they differ.
 class ReplayInput : public BattleInput {
 public:
-    explicit ReplayInput(const replay::Replay& replay);
+    explicit ReplayInput(replay::Reader& reader);
     ~ReplayInput() override;
 
-    // True when every recorded frame has been played.
-    bool at_end() const { return next_ >= frames_.size(); }
+    // The recorded frame the battle plays next, read from the replay when first asked for; nothing
+    // once the recorded frames are over (the reader tells how they ended).
+    const replay::Frame* upcoming();
     // Frames played so far.
-    long long frames_played() const { return static_cast<long long>(next_); }
+    long long frames_played() const { return played_; }
     // The first frame (counted from 1) whose state differs from the recording, if any.
     std::optional<long long> first_difference() const { return first_difference_; }
 
@@ -32,10 +33,13 @@ public:
 private:
     class Keys;
     class RecordedMouse;
+    // The frame being played; asked for only between upcoming() and end_frame().
     const replay::Frame& current() const;
 
-    const std::vector<replay::Frame>& frames_;
-    std::size_t next_ = 0;
+    replay::Reader& reader_;
+    replay::Frame frame_;
+    bool loaded_ = false;
+    long long played_ = 0;
     std::optional<long long> first_difference_;
     std::unique_ptr<Keys> keys_;
     std::unique_ptr<RecordedMouse> mouse_;

@@ -34,9 +34,13 @@ std::optional<std::tuple<std::string, long>> start_of(const std::string& name) {
 
 }  // namespace
 
-void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also) {
+void prune(const std::filesystem::path& dir, std::size_t keep, const std::optional<std::string>& keep_also,
+           const std::optional<std::string>& recording) {
     namespace fs = std::filesystem;
-    const std::string spared = keep_also ? fs::path(*keep_also).filename().string() : std::string();
+    auto name_of = [](const std::optional<std::string>& path) {
+        return path ? fs::path(*path).filename().string() : std::string();
+    };
+    const std::string spared = name_of(keep_also), current = name_of(recording);
     std::vector<std::tuple<std::string, long, fs::path>> replays;
     try {
         std::error_code ec;
@@ -46,6 +50,12 @@ void prune(const std::filesystem::path& dir, std::size_t keep, const std::option
             if (!it->is_regular_file(type_ec)) continue;
             const std::string name = it->path().filename().string();
             if (keep_also && name == spared) continue;
+            // The replay being written is never deleted, however its name sorts (a clock set back,
+            // replays copied from another machine): it takes one of the places kept.
+            if (recording && name == current) {
+                if (keep > 0) --keep;
+                continue;
+            }
             if (auto start = start_of(name)) replays.emplace_back(std::get<0>(*start), std::get<1>(*start), it->path());
         }
         if (replays.size() <= keep) return;

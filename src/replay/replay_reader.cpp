@@ -1,8 +1,14 @@
 // Reads a replay back (the layout is described in replay_file.cpp). Every input is hostile until
-// proved otherwise: the file, each chunk, the decompressed total and the number of frames are
-// bounded, every chunk's CRC is checked before its content is looked at, and every value is checked
-// before it is kept. The stream is decompressed a piece at a time and its chunks taken as they
-// complete, so memory stays within one chunk besides the replay itself.
+// proved otherwise: the file, each chunk, the decompressed total, the number of frames and of keys
+// are bounded, every chunk's CRC is checked before its content is looked at, and every frame of a
+// chunk is checked before the first of them is given. The stream is decompressed a piece at a time
+// as the frames are asked for, so memory stays within one chunk, however long the replay.
+//
+// A power cut can leave a file whose end the file system extended but never wrote: zero bytes where
+// the last block should be, after the data or over its tail. A complete file may end in a zero byte
+// too (the stream's checksum), so zeros are never stripped: the file is read up to its trailing run
+// of zeros first, and damage found only once the decompressor has gone on into that run is taken
+// for the cut it is, at the last whole chunk.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
@@ -20,8 +27,6 @@ namespace replay {
 
 namespace {
 
-ReadResult failure(std::string why) { return {std::nullopt, std::move(why)}; }
-
 std::uint32_t u32_at(std::string_view bytes, std::size_t pos) {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
@@ -29,214 +34,450 @@ std::uint32_t u32_at(std::string_view bytes, std::size_t pos) {
     return value;
 }
 
-// The zlib inflater, ended whatever way the reading ends.
-struct Inflater {
-    z_stream zs{};
-    bool ready = false;
-    Inflater() { ready = inflateInit(&zs) == Z_OK; }
-    ~Inflater() {
-        if (ready) inflateEnd(&zs);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-};
-
-// Takes the chunks of a decompressed stream one by one into a replay.
-class ChunkTaker {
+// Where a replay's bytes come from: an open file (owned, closed at the end) or bytes in memory.
+class Source {
 public:
-    explicit ChunkTaker(int rules_version) : rules_version_(rules_version) {}
-
-    // Takes every whole chunk at the front of `pending` and removes it. False with `error` set
-    // when a chunk is damaged, out of place or refused.
-    bool take(std::string& pending) {
-        std::size_t pos = 0;
-        bool ok = true;
-        while (ok) {
-            if (ending_) {
-                if (pos < pending.size()) ok = corrupted();  // nothing may follow the ending
-                break;
-            }
-            if (pending.size() - pos < 5) break;
-            const std::uint32_t length = u32_at(pending, pos + 1);
-            if (length > codec::MAX_CHUNK) {
-                ok = corrupted();
-                break;
-            }
-            if (pending.size() - pos < codec::CHUNK_OVERHEAD + length) break;
-            const std::string_view whole(pending.data() + pos, 5 + length);
-            const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(whole.data()), static_cast<uInt>(whole.size()));
-            if (static_cast<std::uint32_t>(crc) != u32_at(pending, pos + 5 + length)) {
-                ok = corrupted();
-                break;
-            }
-            ok = take_chunk(static_cast<codec::ChunkType>(whole[0]), whole.substr(5));
-            pos += codec::CHUNK_OVERHEAD + length;
-        }
-        pending.erase(0, pos);
-        return ok;
+    explicit Source(int fd) : fd_(fd) {}
+    explicit Source(std::string bytes) : bytes_(std::move(bytes)) {}
+    ~Source() {
+        if (fd_ >= 0) ::close(fd_);
     }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
 
-    bool corrupted() {
-        error = header_ ? "corrupted data after frame " + std::to_string(replay.frames.size()) : "corrupted header";
-        return false;
-    }
-
-    bool has_header() const { return header_; }
-    bool has_ending() const { return ending_; }
-
-    Replay replay;
-    std::string error;
-
-private:
-    bool take_chunk(codec::ChunkType type, std::string_view content) {
-        if (!header_) {
-            std::string problem;
-            if (type != codec::ChunkType::header || !codec::decode_header(content, replay.header, problem)) {
-                if (problem.empty()) return corrupted();
-                error = "bad header: " + problem;
-                return false;
-            }
-            header_ = true;
-            replay.header.format_version = FORMAT_VERSION;
-            wall_bits_ = codec::bits_of(replay.header.start_time);
-            if (replay.header.rules_version != rules_version_) {
-                error = "recorded with battle rules " + std::to_string(replay.header.rules_version) + " of velmora " +
-                        replay.header.program_version + "; this is velmora " VELMORA_VERSION " with rules " +
-                        std::to_string(rules_version_);
-                return false;
-            }
+    // The size as it is now; false with the reason when it cannot be known.
+    bool size(std::uint64_t& size, std::string& error) const {
+        if (fd_ < 0) {
+            size = bytes_.size();
             return true;
         }
-        if (type == codec::ChunkType::ending) {
-            Ending ending;
-            if (!codec::decode_ending(content, ending)) return corrupted();
-            replay.ending = ending;
-            ending_ = true;
-            return true;
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) {
+            error = std::strerror(errno);
+            return false;
         }
-        if (type != codec::ChunkType::frames) return corrupted();
-        codec::Decoder in(content);
-        std::uint64_t count = 0;
-        if (!in.varint(count) || count < 1 || count > codec::MAX_FRAMES - replay.frames.size() ||
-            count > content.size())
-            return corrupted();
-        // The frames are checked before any of them is kept: a chunk counts whole or not at all.
-        std::uint64_t wall_bits = wall_bits_;
-        std::vector<Frame> frames;
-        frames.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), codec::FRAMES_PER_CHUNK));
-        for (std::uint64_t i = 0; i < count; ++i) {
-            Frame frame;
-            if (!codec::decode_frame(in, wall_bits, frame)) return corrupted();
-            frames.push_back(std::move(frame));
-        }
-        if (!in.at_end()) return corrupted();
-        wall_bits_ = wall_bits;
-        for (Frame& frame : frames) replay.frames.push_back(std::move(frame));
+        size = static_cast<std::uint64_t>(info.st_size);
         return true;
     }
 
-    int rules_version_;
-    bool header_ = false;
-    bool ending_ = false;
-    std::uint64_t wall_bits_ = 0;
+    // Up to `n` bytes from `offset`: how many were read (0 at the end), or -1 with errno set.
+    long long read_at(std::uint64_t offset, char* out, std::size_t n) const {
+        if (fd_ < 0) {
+            if (offset >= bytes_.size()) return 0;
+            n = std::min<std::size_t>(n, bytes_.size() - static_cast<std::size_t>(offset));
+            std::memcpy(out, bytes_.data() + offset, n);
+            return static_cast<long long>(n);
+        }
+        for (;;) {
+            const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            return got;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string bytes_;
 };
 
 }  // namespace
 
-ReadResult read_bytes(std::string_view bytes, int rules_version) {
-    if (bytes.empty()) return failure("empty file");
-    if (bytes.size() > codec::MAX_FILE)
-        return failure("too big for a replay (" + std::to_string(bytes.size()) + " bytes)");
-    const std::size_t magic = std::min(bytes.size(), codec::MAGIC.size());
-    if (bytes.substr(0, magic) != codec::MAGIC.substr(0, magic)) return failure("not a velmora replay");
-    if (bytes.size() < codec::PREAMBLE_SIZE) return failure("cut off in its header");
-    const std::uint32_t version = u32_at(bytes, codec::MAGIC.size());
-    if (version != static_cast<std::uint32_t>(FORMAT_VERSION))
-        return failure("replay format version " + std::to_string(version) + "; this velmora reads version " +
-                       std::to_string(FORMAT_VERSION));
+struct Reader::Impl {
+    Impl(std::unique_ptr<Source> source, int rules_version) : source(std::move(source)), rules_version(rules_version) {
+        zs_ready = inflateInit(&zs) == Z_OK;
+    }
+    ~Impl() {
+        if (zs_ready) inflateEnd(&zs);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
-    Inflater inflater;
-    if (!inflater.ready) return failure("cannot decompress: out of memory");
-    z_stream& zs = inflater.zs;
-    const std::string_view stream = bytes.substr(codec::PREAMBLE_SIZE);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    zs.avail_in = static_cast<uInt>(stream.size());
+    std::unique_ptr<Source> source;
+    const int rules_version;
 
-    ChunkTaker taker(rules_version);
-    std::string pending;
-    std::uint64_t inflated = 0;
+    // The bytes: the file's size, where its trailing run of zeros starts (the size when there is
+    // none), the next byte to decompress, and whether the decompressor has gone on into the zeros.
+    std::uint64_t size = 0;
+    std::uint64_t zero_tail = 0;
+    std::uint64_t in_pos = 0;
+    bool in_zeros = false;
+    z_stream zs{};
+    bool zs_ready = false;
+    std::string in_buffer = std::string(65536, '\0');
     bool stream_ended = false;
-    for (;;) {
+    std::uint64_t inflated = 0;
+    // Decompressed bytes not yet taken; those before `pending_pos` are taken, and the chunk whose
+    // frames are being given stays in place until the last of them is given.
+    std::string pending;
+    std::size_t pending_pos = 0;
+
+    Header header;
+    bool have_header = false;
+    bool have_ending = false;
+    Ending ending;
+    std::optional<Ending> ended_with;  // the ending, once the frames ended with it
+    std::uint64_t frames_checked = 0;  // frames in the chunks taken so far
+    std::uint64_t keys_checked = 0;    // keys in them
+
+    // The chunk of frames being given: its decoder past the number of frames, how many are left, and
+    // the wall time's bit pattern before the next.
+    std::optional<codec::Decoder> giving;
+    std::uint64_t left = 0;
+    std::uint64_t wall_bits = 0;
+    Frame frame;
+    long long frames_read = 0;
+
+    std::optional<End> end;
+    std::string error;
+
+    // Reads the file from its start up to the end of the header; false with `why` when the replay
+    // cannot be played, and then it gives no frame.
+    bool start(std::string& why) {
+        inflateReset(&zs);
+        zs.next_in = nullptr;
+        zs.avail_in = 0;
+        in_pos = codec::PREAMBLE_SIZE;
+        in_zeros = stream_ended = false;
+        inflated = 0;
+        pending.clear();
+        pending_pos = 0;
+        have_header = have_ending = false;
+        frames_checked = keys_checked = 0;
+        giving.reset();
+        left = 0;
+        frames_read = 0;
+        end.reset();
+        ended_with.reset();
+        error.clear();
+        if (read_header(why)) return true;
+        end = End::corrupted;
+        error = why;
+        return false;
+    }
+
+    bool read_header(std::string& why) {
+        if (!zs_ready) {
+            why = "cannot decompress: out of memory";
+            return false;
+        }
+        if (!source->size(size, why)) return false;
+        if (size == 0) {
+            why = "empty file";
+            return false;
+        }
+        if (size > codec::MAX_FILE) {
+            why = "too big for a replay (" + std::to_string(size) + " bytes)";
+            return false;
+        }
+        char preamble[codec::PREAMBLE_SIZE];
+        const long long got = source->read_at(0, preamble, sizeof preamble);
+        if (got < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        const std::string_view head(preamble, static_cast<std::size_t>(got));
+        const std::size_t magic = std::min(head.size(), codec::MAGIC.size());
+        if (head.substr(0, magic) != codec::MAGIC.substr(0, magic)) {
+            why = "not a velmora replay";
+            return false;
+        }
+        if (head.size() < codec::PREAMBLE_SIZE) {
+            why = "cut off in its header";
+            return false;
+        }
+        const std::uint32_t version = u32_at(head, codec::MAGIC.size());
+        if (version != static_cast<std::uint32_t>(FORMAT_VERSION)) {
+            why = "replay format version " + std::to_string(version) + "; this velmora reads version " +
+                  std::to_string(FORMAT_VERSION);
+            return false;
+        }
+        find_zero_tail();
+        while (!have_header && !end) step();
+        if (have_header) return true;
+        why = end == End::corrupted ? error : "cut off in its header";
+        return false;
+    }
+
+    // Where the file's trailing run of zero bytes starts, not before the stream.
+    void find_zero_tail() {
+        zero_tail = size;
+        char block[65536];
+        while (zero_tail > codec::PREAMBLE_SIZE) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, zero_tail - codec::PREAMBLE_SIZE));
+            if (source->read_at(zero_tail - n, block, n) != static_cast<long long>(n)) return;
+            for (std::size_t i = n; i > 0; --i)
+                if (block[i - 1] != 0) {
+                    zero_tail -= n - i;
+                    return;
+                }
+            zero_tail -= n;
+        }
+    }
+
+    // Takes a whole chunk, or decompresses more, or ends the stream.
+    void step() {
+        if (take_chunk()) return;
+        if (stream_ended)
+            finish_stream();
+        else
+            inflate_more();
+    }
+
+    // The frames of a chunk are ready to be given, or the frames are over.
+    void fill() {
+        while (left == 0 && !end) step();
+    }
+
+    // The file ends here: with the game's ending when it was read, else cut short.
+    void ends_here() {
+        end = have_ending ? End::ending : End::cut;
+        if (have_ending) ended_with = ending;
+    }
+
+    // Damage at the current place: a cut when the decompressor has gone on into the trailing zeros.
+    void damaged() {
+        if (in_zeros) return ends_here();
+        end = End::corrupted;
+        error = have_header ? "corrupted data after frame " + std::to_string(frames_checked) : "corrupted header";
+    }
+
+    // Takes the whole chunk at the front of the pending bytes; false when there is none yet.
+    bool take_chunk() {
+        const std::string_view rest = std::string_view(pending).substr(pending_pos);
+        if (have_ending) {
+            if (rest.empty()) return false;
+            damaged();  // nothing may follow the ending
+            return true;
+        }
+        if (rest.size() < 5) return false;
+        const std::uint32_t length = u32_at(rest, 1);
+        if (length > codec::MAX_CHUNK) {
+            damaged();
+            return true;
+        }
+        if (rest.size() < codec::CHUNK_OVERHEAD + length) return false;
+        const std::string_view whole = rest.substr(0, 5 + length);
+        const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(whole.data()), static_cast<uInt>(whole.size()));
+        if (static_cast<std::uint32_t>(crc) != u32_at(rest, 5 + length)) {
+            damaged();
+            return true;
+        }
+        pending_pos += codec::CHUNK_OVERHEAD + length;
+        take(static_cast<codec::ChunkType>(whole[0]), whole.substr(5));
+        return true;
+    }
+
+    void take(codec::ChunkType type, std::string_view content) {
+        if (!have_header) {
+            std::string problem;
+            if (type != codec::ChunkType::header || !codec::decode_header(content, header, problem)) {
+                if (problem.empty()) return damaged();
+                end = End::corrupted;
+                error = "bad header: " + problem;
+                return;
+            }
+            header.format_version = FORMAT_VERSION;
+            if (header.rules_version != rules_version) {
+                end = End::corrupted;
+                error = "recorded with battle rules " + std::to_string(header.rules_version) + " of velmora " +
+                        header.program_version + "; this is velmora " VELMORA_VERSION " with rules " +
+                        std::to_string(rules_version);
+                return;
+            }
+            have_header = true;
+            wall_bits = codec::bits_of(header.start_time);
+            return;
+        }
+        if (type == codec::ChunkType::ending) {
+            if (!codec::decode_ending(content, ending)) return damaged();
+            have_ending = true;
+            return;
+        }
+        if (type != codec::ChunkType::frames) return damaged();
+        // Every frame is checked before the first is given: a chunk counts whole or not at all.
+        codec::Decoder in(content);
+        std::uint64_t count = 0;
+        if (!in.varint(count) || count < 1 || count > codec::MAX_FRAMES - frames_checked || count > content.size())
+            return damaged();
+        std::uint64_t bits = wall_bits;
+        std::uint64_t keys = 0;
+        Frame checked;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (!codec::decode_frame(in, bits, checked)) return damaged();
+            keys += checked.keys.size();
+        }
+        if (!in.at_end()) return damaged();
+        if (keys > codec::MAX_TOTAL_KEYS - keys_checked) {
+            end = End::corrupted;
+            error = "too many keys after frame " + std::to_string(frames_checked);
+            return;
+        }
+        keys_checked += keys;
+        frames_checked += count;
+        giving.emplace(content);
+        giving->varint(count);
+        left = count;
+    }
+
+    // Puts more of the file before the decompressor: up to the trailing zeros, then into them.
+    // False when the file cannot be read.
+    bool refill() {
+        const std::uint64_t limit = in_zeros ? size : zero_tail;
+        if (in_pos >= limit) return true;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(in_buffer.size(), limit - in_pos));
+        const long long got = source->read_at(in_pos, in_buffer.data(), n);
+        if (got < 0) {
+            end = End::corrupted;
+            error = std::string("cannot read the file after frame ") + std::to_string(frames_checked) + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            // The file is shorter than it was: it ends here.
+            size = zero_tail = in_pos;
+            return true;
+        }
+        zs.next_in = reinterpret_cast<Bytef*>(in_buffer.data());
+        zs.avail_in = static_cast<uInt>(got);
+        in_pos += static_cast<std::uint64_t>(got);
+        return true;
+    }
+
+    // Decompresses the next piece of the stream after the pending bytes.
+    void inflate_more() {
+        pending.erase(0, pending_pos);
+        pending_pos = 0;
         unsigned char out[65536];
-        zs.next_out = out;
-        zs.avail_out = sizeof out;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        const std::size_t produced = sizeof out - zs.avail_out;
-        inflated += produced;
-        if (inflated > codec::MAX_INFLATED) {
-            taker.corrupted();
-            return failure(taker.error);
+        for (;;) {
+            if (zs.avail_in == 0 && !refill()) return;
+            zs.next_out = out;
+            zs.avail_out = sizeof out;
+            const int rc = inflate(&zs, Z_NO_FLUSH);
+            const std::size_t produced = sizeof out - zs.avail_out;
+            inflated += produced;
+            if (inflated > codec::MAX_INFLATED) return damaged();
+            pending.append(reinterpret_cast<const char*>(out), produced);
+            if (rc == Z_STREAM_END) {
+                stream_ended = true;
+                return;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return damaged();
+            if (produced > 0) return;
+            if (zs.avail_in > 0) {
+                if (rc == Z_BUF_ERROR) return damaged();
+                continue;
+            }
+            // Everything given so far is decompressed.
+            if (in_pos < (in_zeros ? size : zero_tail)) continue;
+            if (!in_zeros && zero_tail < size) {
+                in_zeros = true;
+                continue;
+            }
+            // The input ends inside the stream: a file cut short.
+            return ends_here();
         }
-        pending.append(reinterpret_cast<const char*>(out), produced);
-        if (!taker.take(pending)) return failure(taker.error);
-        if (rc == Z_STREAM_END) {
-            stream_ended = true;
-            break;
-        }
-        if (rc == Z_BUF_ERROR) break;  // the input ends inside the stream: a file cut short
-        if (rc != Z_OK) {
-            taker.corrupted();
-            return failure(taker.error);
-        }
-        if (zs.avail_out != 0 && zs.avail_in == 0) break;
     }
-    // A complete stream holds a complete replay and nothing follows it.
-    if (stream_ended && (zs.avail_in != 0 || !pending.empty() || !taker.has_ending())) {
-        taker.corrupted();
-        return failure(taker.error);
+
+    // The stream is complete: it holds a complete replay, and nothing but zeros follows it.
+    void finish_stream() {
+        const std::uint64_t after = in_pos - zs.avail_in;
+        if (pending_pos < pending.size() || !have_ending || (after < size && after < zero_tail)) return damaged();
+        ends_here();
     }
-    if (!taker.has_header()) return failure("cut off in its header");
-    return {std::move(taker.replay), {}};
+};
+
+Reader::Reader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Reader::~Reader() = default;
+
+std::unique_ptr<Reader> Reader::open(const std::filesystem::path& path, int rules_version, std::string& error) {
+    // Not blocking, so that a named pipe is refused below instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno == ENOENT ? "no such file" : std::strerror(errno);
+        return nullptr;
+    }
+    auto source = std::make_unique<Source>(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "a folder, not a file";
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>(std::move(source), rules_version);
+    if (!impl->start(error)) return nullptr;
+    return std::unique_ptr<Reader>(new Reader(std::move(impl)));
+}
+
+std::unique_ptr<Reader> Reader::from_bytes(std::string bytes, int rules_version, std::string& error) {
+    auto impl = std::make_unique<Impl>(std::make_unique<Source>(std::move(bytes)), rules_version);
+    if (!impl->start(error)) return nullptr;
+    return std::unique_ptr<Reader>(new Reader(std::move(impl)));
+}
+
+const Header& Reader::header() const { return impl_->header; }
+
+const Frame* Reader::next() {
+    Impl& r = *impl_;
+    r.fill();
+    if (r.left == 0) return nullptr;
+    // The chunk was checked whole when it was taken.
+    if (!codec::decode_frame(*r.giving, r.wall_bits, r.frame))
+        throw std::logic_error("a replay's frame did not read twice the same");
+    --r.left;
+    ++r.frames_read;
+    return &r.frame;
+}
+
+long long Reader::frames_read() const { return impl_->frames_read; }
+
+std::optional<Reader::End> Reader::end() const { return impl_->left == 0 ? impl_->end : std::nullopt; }
+
+const std::optional<Ending>& Reader::ending() const { return impl_->ended_with; }
+
+const std::string& Reader::error() const { return impl_->error; }
+
+bool Reader::rewind(std::string& error) { return impl_->start(error); }
+
+namespace {
+
+ReadResult whole(std::unique_ptr<Reader> reader, std::string error) {
+    if (!reader) return {std::nullopt, std::move(error)};
+    Replay replay;
+    replay.header = reader->header();
+    while (const Frame* frame = reader->next()) {
+        if (replay.frames.size() >= MAX_FRAMES_READ_WHOLE)
+            return {std::nullopt,
+                    "too long to read whole (more than " + std::to_string(MAX_FRAMES_READ_WHOLE) + " frames)"};
+        replay.frames.push_back(*frame);
+    }
+    if (reader->end() == Reader::End::corrupted) return {std::nullopt, reader->error()};
+    replay.ending = reader->ending();
+    return {std::move(replay), {}};
+}
+
+}  // namespace
+
+ReadResult read_bytes(std::string_view bytes, int rules_version) {
+    if (bytes.size() > codec::MAX_FILE)
+        return {std::nullopt, "too big for a replay (" + std::to_string(bytes.size()) + " bytes)"};
+    std::string error;
+    auto reader = Reader::from_bytes(std::string(bytes), rules_version, error);
+    return whole(std::move(reader), std::move(error));
 }
 
 ReadResult read_file(const std::filesystem::path& path, int rules_version) {
-    // Not blocking, so that a named pipe is refused below instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return failure(errno == ENOENT ? "no such file" : std::strerror(errno));
-    struct stat info {};
-    std::string bytes;
     std::string error;
-    if (::fstat(fd, &info) != 0) {
-        error = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        error = "a folder, not a file";
-    } else if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-    } else if (static_cast<std::uint64_t>(info.st_size) > codec::MAX_FILE) {
-        error = "too big for a replay (" + std::to_string(info.st_size) + " bytes)";
-    } else {
-        // Read to the end, whatever the size said a moment ago, but never past the bound.
-        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == bytes.size()) {
-                if (bytes.size() > codec::MAX_FILE) break;
-                bytes.resize(std::min<std::size_t>(bytes.size() * 2, codec::MAX_FILE + 1));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    if (!error.empty()) return failure(error);
-    return read_bytes(bytes, rules_version);
+    auto reader = Reader::open(path, rules_version, error);
+    return whole(std::move(reader), std::move(error));
 }
 
 }  // namespace replay

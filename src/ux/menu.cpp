@@ -98,7 +98,8 @@ std::unique_ptr<MenuItem> unit_group(Game& game, Menus& menus) {
                  std::make_unique<SubmenuTrigger>("Select strategy", keys::Return, game, menus.submenu_driver.get()),
                  std::make_unique<Trigger>("DETONATE", keys::letter('U'),
                                            [&game] {
-                                               if (Unit* unit = game.selected_unit()) unit->detonate();
+                                               Unit* unit = game.selected_unit();
+                                               if (unit && !game.refuse_while_paused()) unit->detonate();
                                            }),
                  std::make_unique<Trigger>("Switch homebase", keys::F(1), [&game] { game.scene->cycle_home_bases(); }),
                  std::make_unique<Trigger>("Switch swarm", keys::F(2), [&game] { game.cycle_swarms(); }),

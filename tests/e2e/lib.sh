@@ -2,6 +2,11 @@
 # ARTIFACTS, HOME and DISPLAY. Keys are held for 0.12 s because the game polls the keyboard once
 # a frame, and followed by a pause longer than its 0.2 s key lockout.
 
+# The last command of a pipeline runs in the scenario's own shell, so that a check fed by a
+# pipeline ("... | assert_pixels") stops the scenario when it fails, as it does anywhere else
+# (in a subshell its exit would end the subshell alone).
+shopt -s lastpipe
+
 GAME_PID=""
 GAME_WID=""
 LAST_SHOT=""
@@ -11,7 +16,7 @@ DATA_DIR="$HOME/.velmora"
 # Stops the scenario: keeps a screenshot and the game's output, prints the reason.
 fail() {
     echo "FAIL: $*" >&2
-    import -display "$DISPLAY" -window root "$ARTIFACTS/at-failure.png" 2>/dev/null
+    timeout 60 import -display "$DISPLAY" -window root "$ARTIFACTS/at-failure.png" 2>/dev/null
     for f in stdout.txt stderr.txt; do
         [ -s "$ARTIFACTS/$f" ] && { echo "--- game $f (last 20 lines)" >&2; tail -n 20 "$ARTIFACTS/$f" >&2; }
     done
@@ -29,10 +34,11 @@ game_running() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 # The id of the game's newest visible window, or nothing.
 find_window() { xdotool search --onlyvisible --class velmora 2>/dev/null | tail -n1; }
 
-# Waits up to 20 s for the game's window and keeps its id in GAME_WID.
+# Waits up to 60 s for the game's window and keeps its id in GAME_WID. (A game starting on a
+# machine busy with other builds takes many seconds.)
 wait_window() {
-    local i
-    for i in $(seq 200); do
+    local start=$SECONDS
+    while [ $((SECONDS - start)) -lt 60 ]; do
         GAME_WID="$(find_window)"
         if [ -n "$GAME_WID" ]; then
             xdotool windowfocus --sync "$GAME_WID" 2>/dev/null
@@ -41,7 +47,7 @@ wait_window() {
         game_running || fail "the game ended before its window appeared"
         sleep 0.1
     done
-    fail "no velmora window within 20 s"
+    fail "no velmora window within 60 s"
 }
 
 # The window's caption.
@@ -58,12 +64,18 @@ wait_caption() {
     fail "caption is '$(caption)', expected '$1'"
 }
 
+# Holds KEY down for SECONDS: hold KEY SECONDS. One xdotool process: separate keydown and keyup
+# commands hold the key for as long as it takes to start the second process, which on a busy
+# machine outlasts the game's 0.2 s lockout. For the same reason it runs at a raised priority
+# where the system allows it: a key-up sent late makes a tap act twice (the game takes a key still
+# down after its lockout again), and the second one lands on the next screen.
+if nice -n -10 true 2>/dev/null; then XDOTOOL=(nice -n -10 xdotool); else XDOTOOL=(xdotool); fi
+hold() { "${XDOTOOL[@]}" keydown "$1" sleep "$2" keyup "$1"; }
+
 # Taps one key (xdotool names: Return, Up, Page_Up, F1, a, space, ...).
 key() {
     game_running || fail "the game is not running for key $1"
-    # One xdotool process: separate keydown and keyup commands hold the key for as long as it
-    # takes to start the second process, which on a busy machine outlasts the 0.2 s lockout.
-    xdotool keydown "$1" sleep 0.12 keyup "$1"
+    hold "$1" 0.12
     sleep 0.3
 }
 
@@ -78,22 +90,37 @@ keys() {
 SHOT_WINDOW=root
 SHOT_SCALE=1
 
-# Saves the whole screen (or SHOT_WINDOW) to FILE (relative names go to the artifacts directory).
-screenshot() {
+# Saves the whole screen (or SHOT_WINDOW) to FILE (relative names go to the artifacts directory)
+# and makes it the last screenshot; prints the reason and returns 1 when it cannot.
+take_screenshot() {
     local file="$1"
     [[ "$file" = /* ]] || file="$ARTIFACTS/$file"
+    # (A time limit: taking a picture of a window that has just gone can hang.)
     if [ "$SHOT_SCALE" = 1 ]; then
-        import -display "$DISPLAY" -window "$SHOT_WINDOW" "$file" || fail "screenshot $file failed"
+        timeout 60 import -display "$DISPLAY" -window "$SHOT_WINDOW" "$file" || { echo "screenshot $file failed"; return 1; }
     else
         # The picture as shown is kept beside it as FILE-shown.png (lightly compressed: a big screen
         # is slow to save).
         local shown="${file%.png}-shown.png" size
-        import -display "$DISPLAY" -window "$SHOT_WINDOW" -quality 10 "$shown" || fail "screenshot $shown failed"
-        size="$(identify -format '%w %h' "$shown")" || fail "cannot read $shown"
+        timeout 60 import -display "$DISPLAY" -window "$SHOT_WINDOW" -quality 10 "$shown" ||
+            { echo "screenshot $shown failed"; return 1; }
+        size="$(identify -format '%w %h' "$shown")" || { echo "cannot read $shown"; return 1; }
         convert "$shown" -sample "$((${size% *} / SHOT_SCALE))x$((${size#* } / SHOT_SCALE))!" "$file" ||
-            fail "cannot reduce $shown"
+            { echo "cannot reduce $shown"; return 1; }
     fi
     LAST_SHOT="$file"
+}
+
+# Saves the whole screen (or SHOT_WINDOW) to FILE (relative names go to the artifacts directory).
+screenshot() { take_screenshot "$1" >"$HOME/screenshot-error.txt" || fail "$(cat "$HOME/screenshot-error.txt")"; }
+
+# Like screenshot, but returns 1 instead of failing when the game has ended (its window gone with
+# it) before or while the picture is taken.
+screenshot_while_running() {
+    game_running || return 1
+    if take_screenshot "$1" >/dev/null; then return 0; fi
+    game_running && fail "screenshot $1 failed"
+    return 1
 }
 
 # Prints the colour at X Y of the last screenshot as "R,G,B".
@@ -156,6 +183,8 @@ FRAME_RGB="23,25,19"        # frames and title strips of the menus
 GRID_RGB="30,30,30"
 STONE_RGB="0,200,10"        # border stones
 OWN_RGB="0,0,255"           # home bases and own drones
+SWITCH_ON_RGB="0,128,0"     # the box of a switch in the menus, on
+SWITCH_OFF_RGB="20,20,20"   # and off
 # On the 1920x1080 screen the map centre, world (1.43, 2.5) m at first, is drawn at (1280, 540).
 GAME_OUT="$ARTIFACTS/stdout.txt"
 
@@ -171,10 +200,17 @@ log_file() {
 
 MISMATCH="$HOME/pixel-mismatch.txt"   # the temporary home goes with the run
 
+# The lines the battle draws over everything, the menus too: a drone's line to its target and the
+# heading line of the drone under direct control. Wherever the drones happen to be, one may cross
+# a pixel of a menu that a scenario checks.
+OVERLAY_RGBS=" 100,100,255 255,255,224 "
+
 # Compares pixels of the last screenshot with expected colours, all in one pass over the image
 # (the machine is slow and scenarios check dozens of pixels). Reads lines "X Y COLOUR WHAT..." from
-# standard input, COLOUR being "R,G,B" or "!R,G,B" for "any colour but this one". Returns 1 at the
-# first pixel that does not match and leaves the reason in $MISMATCH.
+# standard input, COLOUR being "R,G,B", "!R,G,B" for "any colour but this one", or "~R,G,B" for
+# "this colour, or covered by one of the lines drawn over the menus" (a menu's outline, which such
+# a line may cross). Returns 1 at the first pixel that does not match and leaves the reason in
+# $MISMATCH.
 pixels_match() {
     [ -n "$LAST_SHOT" ] || fail "pixels_match: no screenshot taken yet"
     local x y want what fmt="" specs=() got=() i
@@ -188,6 +224,9 @@ pixels_match() {
         read -r x y want what <<<"${specs[$i]}"
         if [[ "$want" == !* ]]; then
             [ "${got[$i]:-}" != "${want#!}" ] && continue
+        elif [[ "$want" == "~"* ]]; then
+            [ "${got[$i]:-}" = "${want#"~"}" ] && continue
+            [[ "$OVERLAY_RGBS" == *" ${got[$i]:-none} "* ]] && continue
         else
             [ "${got[$i]:-}" = "$want" ] && continue
         fi
@@ -226,6 +265,7 @@ wait_until() {
     local limit="$1" start=$SECONDS
     shift
     while :; do
+        game_running || fail "the game ended while waiting for: $*"
         screenshot wait.png
         "$@" && return 0
         game_running || fail "the game ended while waiting for: $*"
@@ -234,10 +274,11 @@ wait_until() {
     done
 }
 
-# Waits up to LIMIT seconds (default 20) for one of the game's screens: start, armed, main_menu
-# or end (the checks NAME_screen_shown below), and fails when it does not come.
+# Waits up to LIMIT seconds (default 60: the start screen of a game starting on a busy machine
+# can take 20 s and more) for one of the game's screens: start, armed, main_menu or end (the
+# checks NAME_screen_shown below), and fails when it does not come.
 wait_screen() {
-    wait_until "${2:-20}" "$1_screen_shown" || fail "the $1 screen did not appear within ${2:-20} s"
+    wait_until "${2:-60}" "$1_screen_shown" || fail "the $1 screen did not appear within ${2:-60} s"
     screenshot "$1-screen.png"
 }
 
@@ -246,15 +287,18 @@ wait_screen() {
 # slow the game to 5 frames a second.
 tap() {
     game_running || fail "the game is not running for key $1"
-    xdotool keydown "$1" sleep "$2" keyup "$1"
+    hold "$1" "$2"
     sleep 0.3
 }
 
-# The seconds key_until looks for a tap's effect (a big screen is slow to take a screenshot of).
-KEY_LOOK=4
+# The seconds key_until looks for a tap's effect. On a machine busy with other builds one
+# screenshot and its check take one to three seconds, and a new screen (the loading screen's 1.6 s
+# before the armed screen) more: a shorter look takes a tap that acted for a lost one and taps
+# again, into the next screen. A big screen is slower still.
+KEY_LOOK=10
 
 # Taps KEY until the function CHECK succeeds on a screenshot, at most four taps, each followed by
-# up to KEY_LOOK (4) s of looking: a tap that falls between two slow frames is lost, and an action whose
+# up to KEY_LOOK s of looking: a tap that falls between two slow frames is lost, and an action whose
 # effect is not yet drawn is not repeated before that time. CHECK must test the state the key
 # leads to, so that a toggle is not pressed again once it has acted. Taps after the first are held
 # a little longer.
@@ -268,6 +312,26 @@ key_until() {
     fail "key $k did not lead to: $*"
 }
 
+# Taps KEY to leave the screen that the function BEFORE recognises for the one CHECK recognises,
+# as key_until, but taps again only while a fresh screenshot still shows the screen left: a tap
+# that acted, its next screen slow to come, is not repeated into that screen (a second Return
+# would close the end screen or open a submenu). Once the screen left is gone, waits up to 30 s
+# more for CHECK: key_leaving BEFORE KEY CHECK ARGS...
+key_leaving() {
+    local before="$1" k="$2" try
+    shift 2
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
+        wait_until "$KEY_LOOK" "$@" && return 0
+        screenshot leaving.png
+        if ! "$before"; then
+            wait_until 30 "$@" && return 0
+            fail "after key $k the screen shows neither the screen it left ($before) nor: $*"
+        fi
+    done
+    fail "key $k did not lead to: $*"
+}
+
 # Taps KEY until the text column of the screen (the left 1000 x 700 pixels) changes: a counter on
 # the start screen goes up or down. A tap lost on a slow frame is repeated; one that acted is not.
 key_changes_text() {
@@ -277,13 +341,14 @@ key_changes_text() {
 }
 
 # Taps KEY until the game's output has more than COUNT lines matching the extended regular
-# expression RE, at most four taps with up to 4 s of waiting after each (as key_until):
+# expression RE, at most four taps with up to KEY_LOOK s of waiting after each (as key_until):
 # key_until_out KEY RE COUNT.
 key_until_out() {
-    local k="$1" re="$2" count="$3" try i
+    local k="$1" re="$2" count="$3" try start
     for try in 1 2 3 4; do
         if [ "$try" = 1 ]; then key "$k"; else tap "$k" 0.18; fi
-        for i in $(seq 20); do
+        start=$SECONDS
+        while [ $((SECONDS - start)) -lt "$KEY_LOOK" ]; do
             [ "$(count_lines "$GAME_OUT" "$re")" -gt "$count" ] && return 0
             sleep 0.2
         done
@@ -313,10 +378,10 @@ count_lines() {
 # (away from the title text).
 group_frame_pixels() {
     local x="$1" y="$2" w="$3" h="$4"
-    echo "$x $((y + h / 2)) $FRAME_RGB left outline of the frame at ($x, $y)"
-    echo "$((x + w - 1)) $((y + h / 2)) $FRAME_RGB right outline of the frame at ($x, $y)"
-    echo "$((x + w / 2)) $((y + h - 1)) $FRAME_RGB bottom line of the frame at ($x, $y)"
-    echo "$((x + w - 4)) $((y + 6)) $FRAME_RGB title strip of the frame at ($x, $y)"
+    echo "$x $((y + h / 2)) ~$FRAME_RGB left outline of the frame at ($x, $y)"
+    echo "$((x + w - 1)) $((y + h / 2)) ~$FRAME_RGB right outline of the frame at ($x, $y)"
+    echo "$((x + w / 2)) $((y + h - 1)) ~$FRAME_RGB bottom line of the frame at ($x, $y)"
+    echo "$((x + w - 4)) $((y + 6)) ~$FRAME_RGB title strip of the frame at ($x, $y)"
 }
 
 # The frame of a control group of width W and height H at X Y is on the last screenshot.
@@ -342,19 +407,48 @@ start_screen_shown() { [ "$(lit_pixels 600x100+40+200)" -gt 200 ] && [ "$(lit_pi
 # screen has its lines (the loading screen has one line).
 armed_screen_shown() { [ "$(lit_pixels 600x45+40+68)" -gt 200 ] && [ "$(lit_pixels 600x100+40+200)" -eq 0 ]; }
 
+# The pause banner is a yellow box across the top of the map (its top at y 60, centred on x 1280
+# on the 1920x1080 screen); the yellow elsewhere there is at most a drone's label.
+battle_paused() { [ "$(colour_count 460x40+1050+58 255,255,0)" -ge 100 ]; }
+battle_going_on() { ! battle_paused; }
+
+# Pauses the battle (F9): no drone moves, is destroyed or launched by the battle until it goes on,
+# so that what a scenario checks next does not depend on how the battle happens to go. Selecting,
+# ordering and the menus go on.
+pause_battle() { key_until F9 battle_paused; }
+
+# Zooms the map out as far as it goes (O divides the zoom by 1.5 and the screen refuses 0.2 or
+# less: 5 / 1.5^7 = 0.29 pixels per metre after seven presses, and later ones do nothing), until
+# the southernmost border stone stands at X Y: from a map centre (CX, CY) on the screen that is
+# (CX, CY + 293). The whole battlefield then lies within 293 pixels of the map centre, so that
+# nothing of the battle, wherever its drones are, reaches the menus or the status bar.
+south_stone_at() { [ "$(colour_count "11x11+$(($1 - 5))+$(($2 - 5))" "$STONE_RGB")" -gt 0 ]; }
+zoom_out_fully() {
+    local try
+    keys o o o o o o o
+    for try in 1 2 3 4; do
+        wait_until "$KEY_LOOK" south_stone_at "$1" "$2" && return 0
+        key o
+    done
+    fail "zoomed out, the ring of border stones does not end at ($1, $2)"
+}
+
+# From the start screen past the loading screen (1.6 s) to the armed screen (Return).
+enter_armed_screen() { key_leaving start_screen_shown Return armed_screen_shown; }
+
 # From the start: proceeds through the start, loading (1.6 s) and armed screens into the battle
 # and waits for the main menu.
 begin_battle() {
     start_game "$@"
     wait_window
     wait_screen start
-    key_until Return armed_screen_shown    # start screen: proceed
-    key_until Return main_menu_screen_shown # armed screen: take command
+    enter_armed_screen
+    enter_main_menu
 }
 
-# From the armed screen into the battle, for a slow game on a busy machine (a big screen): taps
-# Return until the main menu shows, at most four times. A tap whose key-up came late may act twice
-# and open the strategy submenu too; Escape then closes it.
+# From the armed screen into the battle, for a slow game on a busy machine: taps Return until the
+# main menu shows, at most four times. A tap whose key-up came late, or one taken again while the
+# battle's first frame was still to come, may open the strategy submenu too; Escape then closes it.
 enter_main_menu() {
     local try
     for try in 1 2 3 4; do
@@ -375,25 +469,54 @@ end_screen_shown() {
     [ "$(lit_pixels 600x300+40+40)" -gt 200 ] && [ "$(lit_pixels 1000x600+900+450)" -eq 0 ]
 }
 
+# The quit confirmation (Q) is a submenu 48 pixels high.
+quit_menu_shown() { submenu_shown 48; }
+
+# From the quit confirmation to the end screen (Return).
+end_battle() { key_leaving quit_menu_shown Return end_screen_shown; }
+
 # Ends the battle through the quit menu (Q, Return), closes the end screen with Return and
-# expects status 0.
+# expects status 0. On a machine busy with builds the Return may come through held past the game's
+# lockout and close the end screen at once: the program ends all the same, saving everything, and
+# that is taken too (menus_quit and the others that look at the end screen use end_battle).
 quit_normally() {
-    key_until q submenu_shown 48
-    key_until Return end_screen_shown
-    screenshot end-screen.png
-    close_end_screen
+    local try start
+    key_until q quit_menu_shown
+    for try in 1 2 3 4; do
+        if [ "$try" = 1 ]; then key Return; else tap Return 0.18; fi
+        start=$SECONDS
+        while [ $((SECONDS - start)) -lt "$KEY_LOOK" ]; do
+            if ! screenshot_while_running end-screen.png; then
+                expect_exit 0 10
+                return 0
+            fi
+            if end_screen_shown; then
+                close_end_screen
+                return 0
+            fi
+            sleep 0.2
+        done
+        screenshot_while_running quitting.png || { expect_exit 0 10; return 0; }
+        quit_menu_shown || fail "after Return in the quit menu the screen shows neither the quit menu nor the end screen"
+    done
+    fail "key Return did not end the battle"
 }
 
-# Taps Return on the end screen until the program ends (a tap between two frames can be lost)
-# and expects status 0.
-close_end_screen() {
+# Taps KEY until the program ends, at most three times with up to 10 s of waiting after each (a
+# tap between two frames can be lost; one more while the program is ending does no harm), and
+# expects status 0.
+tap_until_gone() {
     local try
     for try in 1 2 3; do
-        game_running && key Return
-        wait_gone 5 && break
+        game_running || break
+        hold "$1" 0.12
+        wait_gone 10 && break
     done
     expect_exit 0 10
 }
+
+# Taps Return on the end screen until the program ends, and expects status 0.
+close_end_screen() { tap_until_gone Return; }
 
 # Prints the blue blobs of the size of an own drone's dot (a disc of radius 10 with its heading
 # stroke) on the map panel of the last screenshot that stand at least DISTANCE pixels (default 40)
@@ -408,29 +531,78 @@ own_dots_away() {
 }
 
 # Fails unless the last screenshot shows a filled square of the colour "R,G,B" with its top-left
-# corner at X Y and sides of SIZE pixels: square_shown X Y SIZE RGB WHAT. A label or a drone may
-# cross it, so it asks for most of the area and for each edge lit along most of its length with
-# the row or column just outside mostly of another colour on at least three sides (a drone of the
-# same colour may touch one), not for every pixel; a colour within
-# 3 % counts as the same (antialiased text of the same colour leaves 0,0,253 on 0,0,255).
+# corner at X Y and sides of SIZE pixels: square_shown X Y SIZE RGB WHAT. Whatever the battle draws
+# over it (a drone, a label, a line) depends on where its drones happen to be, so it measures from
+# what was drawn: no pixel of the square is bare (black, or the grey of a vision disc or of the
+# grid, which lie under it), at least half of them have its colour (within 8 a channel: antialiased
+# text of the same colour leaves 0,0,253 on 0,0,255), and the row or column just outside it is
+# mostly of another colour on at least three sides (a drone of the same colour may touch one).
 square_shown() {
     local x="$1" y="$2" size="$3" rgb="$4" what="$5" verdict
-    verdict="$(convert "$LAST_SHOT" -crop "$((size + 2))x$((size + 2))+$((x - 1))+$((y - 1))" +repage \
-        -fuzz 3% -fill black +opaque "rgb($rgb)" -fill white -opaque "rgb($rgb)" -colorspace gray txt:- |
-        awk -F'[,: ()]+' -v n="$size" 'NR > 1 { on = ($3 > 127); c = $1; r = $2
-            if (c >= 1 && c <= n && r >= 1 && r <= n) area += on
-            if (r >= 1 && r <= n) { if (c == 1) left += on; if (c == n) right += on
-                                    if (c == 0) out_left += on; if (c == n + 1) out_right += on }
-            if (c >= 1 && c <= n) { if (r == 1) top += on; if (r == n) bottom += on
-                                    if (r == 0) out_top += on; if (r == n + 1) out_bottom += on } }
-            END { if (area < 0.8 * n * n) { print "only " area " of its " n * n " pixels"; exit }
-                  if (top < 0.7 * n || bottom < 0.7 * n || left < 0.7 * n || right < 0.7 * n) {
-                      print "edges lit " top ", " bottom ", " left ", " right " of " n; exit }
+    verdict="$(convert "$LAST_SHOT" -crop "$((size + 2))x$((size + 2))+$((x - 1))+$((y - 1))" +repage -depth 8 txt:- |
+        awk -F'[,: ()]+' -v n="$size" -v rgb="$rgb" 'BEGIN { split(rgb, want, ",") }
+            NR > 1 { c = $1; r = $2
+                on = ($3 - want[1]) ^ 2 <= 64 && ($4 - want[2]) ^ 2 <= 64 && ($5 - want[3]) ^ 2 <= 64
+                bare = $3 == $4 && $4 == $5 && ($3 == 0 || $3 == 15 || $3 == 30)
+                if (c >= 1 && c <= n && r >= 1 && r <= n) { area += on; if (bare) { bares++; at = c - 1 "," r - 1 } }
+                if (r >= 1 && r <= n) { if (c == 0) out_left += on; if (c == n + 1) out_right += on }
+                if (c >= 1 && c <= n) { if (r == 0) out_top += on; if (r == n + 1) out_bottom += on } }
+            END { if (bares) { print bares " of its " n * n " pixels are bare, one at (" at ") inside it"; exit }
+                  if (area < 0.5 * n * n) { print "only " area " of its " n * n " pixels have its colour"; exit }
                   wide = (out_top > 0.3 * n) + (out_bottom > 0.3 * n) + (out_left > 0.3 * n) + (out_right > 0.3 * n)
-                  if (wide >= 2) {
-                      print "larger than " n " pixels"; exit }
+                  if (wide >= 2) { print "larger than " n " pixels"; exit }
                   print "ok" }')"
     [ "$verdict" = ok ] || fail "$what is not a $size-pixel square of $rgb at ($x, $y): $verdict"
+}
+
+# The share of the pixels of exactly the colour "R,G,B" in each screen column (AXIS x) or row
+# (AXIS y) of the map panel of the last screenshot: "POSITION SHARE" lines.
+panel_profile() {
+    local scale
+    [ "$1" = x ] && scale="1280x1!" || scale="1x1080!"
+    # (White where the difference from a picture all of that colour is nil, whatever the colour.)
+    convert "$LAST_SHOT" -crop 1280x1080+640+0 +repage \( +clone -fill "rgb($2)" -colorize 100 \) \
+        -compose difference -composite -colorspace gray -threshold 0 -negate -scale "$scale" txt:- |
+        awk -F'[,: ()]+' -v axis="$1" 'NR > 1 { printf "%d %.4f\n", (axis == "x" ? $1 + 640 : $2), $3 / 255 }'
+}
+
+# The 10 m grid of the map panel of the last screenshot along AXIS (x: columns, y: rows), one
+# "POSITION SHARE BARE" line for each: the share of its pixels that have the grid's colour, and how
+# many are bare black, with nothing drawn on them. Everything else the map draws (vision discs,
+# drones, labels, bases) lies over the grid, so a pixel on a grid line is of the grid's colour or
+# of another, never bare, wherever the drones happen to be.
+grid_profile() {
+    local length
+    [ "$1" = x ] && length=1080 || length=1280
+    paste -d ' ' <(panel_profile "$1" "$GRID_RGB") <(panel_profile "$1" 0,0,0) |
+        awk -v n="$length" '{ printf "%d %.4f %d\n", $1, $2, $4 * n + 0.5 }'
+}
+
+# Prints the positions of GRID_PROFILE lines (standard input) that break a grid of lines every 50
+# pixels through CENTRE: a line's column or row with bare pixels, or one halfway between two lines
+# with more of the grid's colour than the crossings give: grid_lines_bad CENTRE.
+grid_lines_bad() {
+    awk -v centre="$1" '($1 - centre) % 50 == 0 && $3 > 0 { bad = bad " " $1 " (" $3 " bare pixels)" }
+        ($1 - centre - 25) % 50 == 0 && $2 > 0.06 { bad = bad " " $1 " (" $2 " of the grid colour)" }
+        END { if (bad) { print bad; exit 1 } }'
+}
+
+# True when the map panel of the last screenshot shows the 10 m grid at zoom 5: a line every 50
+# pixels through the map centre (1280, 540), across and down, wherever the vision discs, drones and
+# labels lie over it (they may cover any part of a line, even all of it). Leaves the reason in
+# $MISMATCH.
+grid_lines_shown() {
+    local bad
+    grid_profile x >"$HOME/grid-columns.txt"
+    grid_profile y >"$HOME/grid-rows.txt"
+    if ! bad="$(grid_lines_bad 1280 <"$HOME/grid-columns.txt")"; then
+        echo "vertical grid lines are not every 50 pixels through x 1280 (columns$bad)" >"$MISMATCH"
+        return 1
+    fi
+    if ! bad="$(grid_lines_bad 540 <"$HOME/grid-rows.txt")"; then
+        echo "horizontal grid lines are not every 50 pixels through y 540 (rows$bad)" >"$MISMATCH"
+        return 1
+    fi
 }
 
 # Prints the row distance, from FIRST to LAST, after which the rows of lit pixels inside the

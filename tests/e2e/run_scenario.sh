@@ -16,11 +16,12 @@ if [ $# -ne 2 ]; then
     echo "usage: run_scenario.sh SCENARIO BINARY" >&2
     exit 2
 fi
-# A run gets 170 s (E2E_LIMIT), or the longer time of a line "# e2e-limit: SECONDS" in the
+# A run gets 300 s (E2E_LIMIT), or the longer time of a line "# e2e-limit: SECONDS" in the
 # scenario, less than ctest's limit, so that its own clean-up (the EXIT trap below) stops the game
-# and Xvfb instead of ctest killing the script and leaving them behind.
+# and Xvfb instead of ctest killing the script and leaving them behind. (Most take a minute; on a
+# machine busy with builds, three or four.)
 if [ -z "${E2E_TIME_LIMITED:-}" ]; then
-    limit="${E2E_LIMIT:-170}"
+    limit="${E2E_LIMIT:-300}"
     own_limit="$(sed -n 's/^# e2e-limit: *\([0-9][0-9]*\) *$/\1/p' "$1" 2>/dev/null | head -n1)"
     [ -n "$own_limit" ] && [ "$own_limit" -gt "$limit" ] && limit="$own_limit"
     E2E_TIME_LIMITED=1 exec timeout --kill-after=10 "$limit" bash "${BASH_SOURCE[0]}" "$@"
@@ -114,7 +115,12 @@ trap 'exit 1' INT TERM
 # when its last client leaves (a game connecting during a reset falls back to no window at all).
 SCREEN="${E2E_SCREEN:-$(sed -n 's/^# e2e-screen: *\([0-9]*x[0-9]*\) *$/\1/p' "$SCENARIO" | head -n1)}"
 SCREEN="${SCREEN:-1920x1080}"
-Xvfb -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$ARTIFACTS/xvfb.log" 2>&1 &
+# The X server runs at a raised priority where the system allows it, as the keys sent to the game
+# do (lib.sh): on a machine busy with builds, a key-up that the server passes on late makes a tap
+# act twice.
+XVFB=(Xvfb)
+nice -n -10 true 2>/dev/null && XVFB=(nice -n -10 Xvfb)
+"${XVFB[@]}" -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$ARTIFACTS/xvfb.log" 2>&1 &
 XVFB_PID=$!
 for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "game.h"
+#include "replay/headless_window.h"
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "support/fakes.h"
@@ -229,6 +231,58 @@ TEST(RecordedGame, ADiskThatFillsStopsTheRecordingWithOneWarningAndTheGamePlaysO
 
 namespace {
 
+// Launch sounds that take their time on the fake clock, which makes the first spawns, the last step
+// of the set-up before the first frame, slow.
+class SlowLaunchSound : public SoundPlayer {
+public:
+    explicit SlowLaunchSound(FakeClock& clock) : clock_(clock) {}
+    void play(const std::string& filename) override {
+        if (filename == "spawned_own.flac") clock_.advance(0.5);
+    }
+
+private:
+    FakeClock& clock_;
+};
+
+}  // namespace
+
+// However long the set-up before the first frame takes (here the first spawns, 1.5 s), the first
+// frame steps the battle by one frame and the battle's time leaves the set-up out; the replay reads
+// the same times and checks.
+TEST(RecordedGame, TheFirstFrameStepsOneFrameHoweverLongTheSetUpTook) {
+    WholeRun r(
+        {{0.5, keys::Return}, {2.5, keys::Return}, {6.0, keys::letter('q')}, {6.5, keys::Return}, {8.0, keys::Return}});
+    SlowLaunchSound sound(r.clock);
+    Platform p{r.window, r.clock,    r.seed,      sound, r.browser,
+               nullptr,  r.game_log, r.scene_log, r.out, r.dir.path() / ".velmora",
+               false,    nullptr};
+    ASSERT_EQ(run_program(p), 0);
+    auto files = replays_in(r.dir.path() / ".velmora");
+    ASSERT_EQ(files.size(), 1u);
+    replay::ReadResult read = replay::read_file(files[0], BATTLE_RULES_VERSION);
+    ASSERT_TRUE(read.replay) << read.error;
+    const replay::Replay& rec = *read.replay;
+    ASSERT_GE(rec.frames.size(), 2u);
+    EXPECT_EQ(rec.frames[0].dt_ms, 40);
+    EXPECT_GE(rec.frames[0].wall_time - rec.header.start_time, 1.5) << "the set-up took no time";
+
+    Check c = check(files[0]);
+    EXPECT_EQ(c.status, 0) << c.err;
+
+    std::string error;
+    auto reader = replay::Reader::open(files[0], BATTLE_RULES_VERSION, error);
+    ASSERT_TRUE(reader) << error;
+    HeadlessWindow window({rec.header.display_width, rec.header.display_height});
+    FakeClock clock;
+    FakeSound quiet;
+    RecordingLogger game_log, scene_log;
+    ReplayedBattle battle(*reader, window, {clock, quiet, game_log, scene_log});
+    ASSERT_TRUE(battle.step(false));
+    EXPECT_NEAR(*battle.game().game_duration(), 0.04, 1e-9);
+}
+
+namespace {
+
 // The last text drawn that starts with `prefix`.
 std::string last_text(const RecordingCanvas& canvas, const std::string& prefix) {
     std::string found;
@@ -252,7 +306,9 @@ TEST(RecordedGame, TheReplaysEndScreenShowsTheGamesFigures) {
     ASSERT_EQ(game_record.find("not set"), std::string::npos) << game_record;
     auto files = replays_in(r.dir.path() / ".velmora");
     ASSERT_EQ(files.size(), 1u);
-    replay::Replay rec = *replay::read_file(files[0], BATTLE_RULES_VERSION).replay;
+    std::string error;
+    auto reader = replay::Reader::open(files[0], BATTLE_RULES_VERSION, error);
+    ASSERT_TRUE(reader) << error;
 
     // Played back until the end screen shows, which a close request then ends.
     ScriptedWindow window;
@@ -262,7 +318,9 @@ TEST(RecordedGame, TheReplaysEndScreenShowsTheGamesFigures) {
     FakeClock clock;
     FakeSound sound;
     RecordingLogger game_log, scene_log;
-    EXPECT_EQ(play_replay(files[0], rec, window, {clock, sound, game_log, scene_log}, false), 0);
+    std::ostringstream err;
+    EXPECT_EQ(play_replay(files[0], *reader, window, {clock, sound, game_log, scene_log}, false, err), 0);
+    EXPECT_EQ(err.str(), "");
     EXPECT_TRUE(window.quit_requested) << "the replay did not reach its end screen";
     EXPECT_EQ(last_text(window.canvas_, "Your personal record"), game_record);
     EXPECT_EQ(last_text(window.canvas_, "Time on battlefield"), last_text(r.window.canvas_, "Time on battlefield"));

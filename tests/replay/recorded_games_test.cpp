@@ -1,15 +1,19 @@
 // The recorded games kept in tests/replay/games: short battles that between them launch swarms,
 // give several strategies, select drones, swarms and targets, draw and follow a path, detonate a
-// drone and pause. The test script checks each with `velmora --check-replay`, so a change to how a
-// battle plays fails until its author remakes them on purpose (scripts/remake_recorded_games.sh),
-// which runs the one disabled test here.
+// drone, pause, and play with classes of the player's. The test script checks each with
+// `velmora --check-replay`, so a change to how a battle plays fails until its author remakes them on
+// purpose (scripts/remake_recorded_games.sh), which runs the one disabled test here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "replay/playback.h"
 #include "replay/recording.h"
 #include "support/whole_run.h"
 
@@ -24,7 +28,18 @@ struct Script {
     std::string name;
     std::vector<Hold> keys;
     std::vector<MouseHold> mouse;
+    // Files in the data folder before the run, by their path in it.
+    std::vector<std::pair<std::string, std::string>> files = {};
 };
+
+// Two classes of the player's with the spawn key X, "Zulu" (heavy, a tight spiral) in a.json and
+// "Alpha" (fast, a merry-go-round) in b.json: the game has them in the order of the file names.
+std::vector<std::pair<std::string, std::string>> class_order_files() {
+    return {{"drones/a.json", R"({"chassis_class": "HeavySimpleChassis", "class_name": "Zulu", "spawn_key": 120,)"
+                              R"( "strategy_after_spawn": "ModeTightSpiral"})"},
+            {"drones/b.json", R"({"chassis_class": "FastSimpleChassis", "class_name": "Alpha", "spawn_key": 120,)"
+                              R"( "strategy_after_spawn": "MerryGoRound"})"}};
+}
 
 // Start (Return), arm (Return); the battle begins about 2.6 s after the start of the script.
 std::vector<Script> scripts() {
@@ -73,10 +88,62 @@ std::vector<Script> scripts() {
           {62.5, keys::Return},
           {64.0, keys::Return}},
          {}},
+        // Two classes of the player's with one spawn key, read from files named in the other order than
+        // the classes: the gallery's Tab reaches the second and a setter raises its detection distance,
+        // and the spawn key launches the first.
+        {"class_order",
+         {{0.5, keys::Return},      {2.5, keys::Return},       {4.0, keys::letter('g')},
+          {4.5, keys::Tab},         {5.0, keys::Tab},          {5.5, keys::Tab},
+          {6.0, keys::Tab},         {6.5, keys::Tab},          {7.0, keys::Tab},
+          {7.5, keys::Tab},         {8.0, keys::letter('d')},  {8.5, keys::Escape},
+          {9.0, keys::letter('p')}, {9.5, keys::letter('x')},  {10.5, keys::F(2)},
+          {11.0, keys::Return},     {11.5, keys::letter('o')}, {20.0, q},
+          {20.5, keys::Return},     {22.0, keys::Return}},
+         {},
+         class_order_files()},
     };
 }
 
+// Plays the script on a fresh data folder holding its files.
+void play(const Script& script, WholeRun& r) {
+    r.window.mouse_script = script.mouse;
+    for (const auto& [name, text] : script.files) write_text_file(r.dir.path() / ".velmora" / name, text);
+    ASSERT_EQ(r.run(), 0) << script.name;
+}
+
+// The replays the run left.
+std::vector<fs::path> replays_made(WholeRun& r) {
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::directory_iterator(replays_folder(r.dir.path() / ".velmora")))
+        if (entry.path().extension() == ".replay") made.push_back(entry.path());
+    return made;
+}
+
 }  // namespace
+
+// The game with the player's classes in another order than their names plays back as it was played:
+// the replay restores the classes in the game's order, so the gallery and the spawn key reach the
+// same classes (the second class's file shows the setter's change, the drones launched are the
+// first class's).
+TEST(RecordedGames, ThePlayersClassesComeBackInTheGamesOrder) {
+    const auto all = scripts();
+    const Script& script =
+        *std::find_if(all.begin(), all.end(), [](const Script& s) { return s.name == "class_order"; });
+    WholeRun r(script.keys);
+    ASSERT_NO_FATAL_FAILURE(play(script, r));
+    EXPECT_NE(r.file("drones/Alpha.json").find("\"detect_distance\": 30"), std::string::npos)
+        << r.file("drones/Alpha.json");
+    EXPECT_NE(r.out.str().find("Zulu #"), std::string::npos) << "no drone of the first class was launched";
+    EXPECT_EQ(r.out.str().find("Alpha #"), std::string::npos);
+    auto made = replays_made(r);
+    ASSERT_EQ(made.size(), 1u);
+
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger game_log, scene_log;
+    std::ostringstream out, err;
+    EXPECT_EQ(check_replay(made[0], {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
+}
 
 // Plays each script and keeps its replay in the source tree. Run on purpose only, through
 // scripts/remake_recorded_games.sh.
@@ -85,11 +152,8 @@ TEST(RecordedGames, DISABLED_Remake) {
     fs::create_directories(games);
     for (const Script& script : scripts()) {
         WholeRun r(script.keys);
-        r.window.mouse_script = script.mouse;
-        ASSERT_EQ(r.run(), 0) << script.name;
-        std::vector<fs::path> made;
-        for (const auto& entry : fs::directory_iterator(replays_folder(r.dir.path() / ".velmora")))
-            if (entry.path().extension() == ".replay") made.push_back(entry.path());
+        ASSERT_NO_FATAL_FAILURE(play(script, r));
+        std::vector<fs::path> made = replays_made(r);
         ASSERT_EQ(made.size(), 1u) << script.name;
         fs::copy_file(made[0], games / (script.name + ".replay"), fs::copy_options::overwrite_existing);
     }

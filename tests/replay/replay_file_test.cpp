@@ -17,6 +17,7 @@
 #include <limits>
 #include <random>
 
+#include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "support/fakes.h"
 #include "support/replay_streams.h"
@@ -25,7 +26,7 @@ using namespace replay;
 
 namespace {
 
-constexpr int RULES = 1;
+constexpr int RULES = BATTLE_RULES_VERSION;
 
 std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -173,7 +174,7 @@ TEST(ReplayFile, FramesReachTheFileEvery25FramesOrOnceASecondOfWallTime) {
     auto writer = Writer::create(path, BattleStream::header(), error);
     ASSERT_TRUE(writer) << error;
     auto frames_on_disk = [&] {
-        ReadResult result = read_file(path, 1);
+        ReadResult result = read_file(path, RULES);
         EXPECT_TRUE(result.replay) << result.error;
         return result.replay ? result.replay->frames.size() : 0;
     };
@@ -196,7 +197,7 @@ TEST(ReplayFile, FramesReachTheFileEvery25FramesOrOnceASecondOfWallTime) {
     frame.wall_time += 0.01;
     writer->add_frame(frame);
     writer.reset();
-    ReadResult result = read_file(path, 1);
+    ReadResult result = read_file(path, RULES);
     ASSERT_TRUE(result.replay) << result.error;
     EXPECT_EQ(result.replay->frames.size(), 28u);
     EXPECT_FALSE(result.replay->ending);
@@ -369,8 +370,9 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
     EXPECT_EQ(read_bytes("VMREPLAX", RULES).error, "not a velmora replay");
     const ReadResult other_rules = read_bytes(good, RULES + 3);
     EXPECT_FALSE(other_rules.replay);
-    EXPECT_EQ(other_rules.error,
-              "recorded with battle rules 1 of velmora 0.1.41; this is velmora " VELMORA_VERSION " with rules 4");
+    EXPECT_EQ(other_rules.error, "recorded with battle rules " + std::to_string(RULES) +
+                                     " of velmora 0.1.41; this is velmora " VELMORA_VERSION " with rules " +
+                                     std::to_string(RULES + 3));
 }
 
 TEST(ReplayFile, DataFileNamesStayInsideTheDataFolder) {
@@ -534,7 +536,7 @@ TEST(ReplayFile, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten) {
     ASSERT_EQ(WEXITSTATUS(status), 20);
     const std::string bytes = file_bytes(path);
     EXPECT_EQ(bytes.size(), LIMIT);
-    const ReadResult result = read_bytes(bytes, 1);
+    const ReadResult result = read_bytes(bytes, RULES);
     ASSERT_TRUE(result.replay) << result.error;
     BattleStream stream(BattleStream::MouseUse::fractional);
     ASSERT_GT(result.replay->frames.size(), 50u);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
+#include "replay/recording.h"
 #include "replay/replay_file.h"
 #include "support/fakes.h"
+#include "support/replay_streams.h"
 
 namespace {
 
@@ -65,10 +69,73 @@ TEST(ReplayPrune, KeepsTheNewestTheSparedOneAndEveryOtherFile) {
     }
 }
 
+// The replay being recorded stays whatever its name and takes one of the places kept; the record's
+// replay stays besides.
+TEST(ReplayPrune, TheRecordingStaysAndCountsAmongTheKept) {
+    const std::vector<std::string> replays = {"20261216-080000.replay", "20261216-080001.replay",
+                                              "20261216-080002.replay", "20261216-080003.replay"};
+    const struct {
+        std::size_t keep;
+        std::optional<std::string> record;
+        std::string recording;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {2, std::nullopt, "20261216-080003.replay", {"20261216-080002.replay", "20261216-080003.replay"}},
+        {2, std::nullopt, "20261216-080000.replay", {"20261216-080000.replay", "20261216-080003.replay"}},
+        {1, std::nullopt, "20261216-080000.replay", {"20261216-080000.replay"}},
+        {0, std::nullopt, "20261216-080001.replay", {"20261216-080001.replay"}},
+        {2,
+         "20261216-080001.replay",
+         "20261216-080000.replay",
+         {"20261216-080000.replay", "20261216-080001.replay", "20261216-080003.replay"}},
+        {4, std::nullopt, "20261216-080000.replay", replays},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const auto& name : replays) write_text_file(dir.path() / name, "r");
+        replay::prune(dir.path(), c.keep, c.record, (dir.path() / c.recording).string());
+        EXPECT_EQ(names_in(dir.path()), c.kept) << "keep " << c.keep << " recording " << c.recording;
+    }
+}
+
 TEST(ReplayPrune, AMissingFolderIsNoError) {
     TempDir dir;
     EXPECT_NO_THROW(replay::prune(dir.path() / "replays", 20, std::nullopt));
     write_text_file(dir.path() / "file", "x");
     EXPECT_NO_THROW(replay::prune(dir.path() / "file", 0, std::nullopt));
     EXPECT_EQ(read_text_file(dir.path() / "file"), "x");
+}
+
+// The clock was set back, or replays were copied from another machine: the folder holds as many
+// replays as it keeps, all named later than the game that starts now. The new file sorts first, yet
+// it is the one being written: it stays and counts among those kept, and the oldest of the others
+// goes. What the writer then writes reads back.
+TEST(ReplayPrune, TheReplayBeingRecordedIsNeverDeleted) {
+    TempDir dir;
+    const std::filesystem::path folder = replays_folder(dir.path());
+    std::vector<std::string> later;
+    for (std::size_t i = 0; i < REPLAYS_KEPT; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "20300101-1200%02zu.replay", i);
+        later.push_back(name);
+        write_text_file(folder / name, "from another machine");
+    }
+    using namespace std::chrono;
+    const system_clock::time_point now = sys_days(year(2026) / 12 / 16) + hours(8);
+
+    std::filesystem::path file;
+    std::string error;
+    auto writer = start_replay_file(dir.path(), now, BattleStream::header(), file, error);
+    ASSERT_TRUE(writer) << error;
+    EXPECT_EQ(file.filename(), "20261216-080000.replay");
+    BattleStream stream;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(writer->add_frame(stream.next()));
+    ASSERT_TRUE(writer->finish({60, replay::Outcome::quit, 7}));
+
+    replay::ReadResult read = replay::read_file(file, BattleStream::header().rules_version);
+    ASSERT_TRUE(read.replay) << read.error;
+    EXPECT_EQ(read.replay->frames.size(), 60u);
+    std::vector<std::string> expected(later.begin() + 1, later.end());
+    expected.insert(expected.begin(), "20261216-080000.replay");
+    EXPECT_EQ(names_in(folder), expected);
 }

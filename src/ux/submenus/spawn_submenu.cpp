@@ -5,21 +5,35 @@
 #include "ux/switches.h"
 #include "ux/texts.h"
 
+namespace {
+
+// The key that launches the class: its spawn key, unless it has none or a pause key (from a
+// hand-edited class file), which pauses and does nothing else.
+std::optional<Key> launch_key(const DroneClass& drone_class) {
+    std::optional<Key> key = drone_class.spawn_key();
+    if (key && Game::is_pause_key(*key)) return std::nullopt;
+    return key;
+}
+
+}  // namespace
+
 SpawnTrigger::SpawnTrigger(Game& game, DroneClassPtr drone_class)
     : Trigger(drone_class->class_name() + ", price " + std::to_string(drone_class->get_price()),
-              drone_class->spawn_key().value_or(0), [this] { spawn(); }),
+              launch_key(*drone_class).value_or(0), [this] { spawn(); }),
       game(game),
       drone_class(std::move(drone_class)) {}
 
 void SpawnTrigger::spawn() {
+    // While paused nothing is launched or paid, and the menu stays open for after the pause.
+    if (game.refuse_while_paused()) return;
     game.scene->spawn_swarm_from_active_home_base(drone_class);
     game.set_submenu(nullptr);
 }
 
-std::string SpawnTrigger::key_char(const UX& ux) const { return drone_class->spawn_key() ? Trigger::key_char(ux) : ""; }
+std::string SpawnTrigger::key_char(const UX& ux) const { return launch_key(*drone_class) ? Trigger::key_char(ux) : ""; }
 
 bool SpawnTrigger::test_key(Keyboard& keyboard) {
-    if (!drone_class->spawn_key()) return false;
+    if (!launch_key(*drone_class)) return false;
     return Trigger::test_key(keyboard);
 }
 

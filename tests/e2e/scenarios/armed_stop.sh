@@ -7,10 +7,8 @@ wait_window
 wait_screen start
 key_changes_text Up
 key_changes_text Page_Up
-key_until Return armed_screen_shown   # start screen: proceed, past the loading screen's 1.6 s
-key c                                 # armed screen: stop
-wait_gone 5 || key c
-expect_exit 0
+enter_armed_screen  # start screen: proceed, past the loading screen's 1.6 s
+tap_until_gone c  # armed screen: stop
 
 assert_contains "$DATA_DIR/scene.json" '"enemy_bases_count": 2'
 assert_contains "$DATA_DIR/scene.json" '"home_bases_count": 2'

@@ -13,55 +13,22 @@ stone_blobs() {
         awk '/gray\(255\)/ { split($3, c, ","); printf "%.2f %.2f %d\n", c[1] + 640, c[2], $4 }'
 }
 
-# The 10 m grid lines of the map panel of the last screenshot, as the share of grid-coloured
-# pixels along each screen column (AXIS x) or row (AXIS y) of the panel: "POSITION SHARE" lines.
-grid_profile() {
-    local scale
-    [ "$1" = x ] && scale="1280x1!" || scale="1x1080!"
-    convert "$LAST_SHOT" -crop 1280x1080+640+0 +repage -fill black +opaque "rgb($GRID_RGB)" \
-        -fill white -opaque "rgb($GRID_RGB)" -colorspace gray -scale "$scale" txt:- |
-        awk -F'[,: ()]+' -v axis="$1" 'NR > 1 { printf "%d %.3f\n", (axis == "x" ? $1 + 640 : $2), $3 / 255 }'
-}
-
 grid_shown() { [ "$(colour_count 1280x1080+640+0 "$GRID_RGB")" -gt 10000 ]; }
 
 begin_battle
 screenshot battle.png
 group_frame_pixels 0 20 220 80 | assert_pixels
 # The home base at (-0.5, -0.5) m: a 20-pixel square from (1280 + (-0.5 - 1.43) * 5 - 10,
-# 540 - (-0.5 - 2.5) * 5 - 10). A drone's label may cross it, so it is checked by its area and
-# by its four edges, each lit along most of its length with the row or column outside it dark.
+# 540 - (-0.5 - 2.5) * 5 - 10). The labels of the drones launched from it may cross it.
 square_shown 1260 545 20 "$OWN_RGB" "the home base"
 [ "$(colour_count 218x66+1+33 100,100,85)" -gt 0 ] || fail "the graph shows no bars"
-# Status bar: the newest line stands in the 20 rows from y 1052, the line above it in the 20 rows
-# above, and nothing is drawn below the newest line's box. Where glyphs start and end inside a
-# line depends on the font, so the spacing is measured from the rows themselves: the profile of
-# lit pixels per row over the status bar repeats best after 20 rows.
-[ "$(lit_pixels 500x20+5+1052)" -gt 100 ] || fail "no newest status-bar line at y 1052"
-[ "$(lit_pixels 500x20+5+1032)" -gt 100 ] || fail "no second status-bar line at y 1032"
-[ "$(lit_pixels 700x4+0+1076)" -eq 0 ] || fail "something is drawn below the newest status-bar line"
-pitch="$(row_pitch 700x330+0+750 14 26)"
-[ "$pitch" = 20 ] || fail "the status-bar lines are not 20 pixels apart (their rows repeat after $pitch)"
-# Its text is in one of the three colours of the status bar: darkgreen, yellow, darkred.
-coloured=0
-for rgb in 0,100,0 255,255,0 139,0,0; do
-    coloured=$((coloured + $(colour_count 500x20+5+1052 "$rgb")))
-done
-[ "$coloured" -gt 50 ] || fail "the newest status-bar line is not in a status-bar colour"
 # (The edges of antialiased grey map labels can have the grid's colour, a few pixels each.)
 [ "$(colour_count 1280x1080+640+0 "$GRID_RGB")" -lt 1000 ] || fail "the grid is shown before R"
 
-# R shows the grid: at zoom 5 a line every 50 pixels through the panel's centre (1280, 540). The
-# vision discs of the drones cover parts of the lines, so a column or row on a line is taken as
-# such when a fifth of it has the grid colour; halfway between two lines only the crossings do.
+# R shows the grid: at zoom 5 a line every 50 pixels through the panel's centre (1280, 540).
 key_until r grid_shown
 screenshot grid.png
-grid_profile x | awk '($1 - 1280) % 50 == 0 && $2 < 0.2 { bad = bad " " $1 }
-    ($1 - 1305) % 50 == 0 && $2 > 0.06 { bad = bad " " $1 } END { if (bad) { print bad; exit 1 } }' >"$HOME/bad" ||
-    fail "vertical grid lines are not every 50 pixels through x 1280 (columns$(cat "$HOME/bad"))"
-grid_profile y | awk '($1 - 540) % 50 == 0 && $2 < 0.2 { bad = bad " " $1 }
-    ($1 - 565) % 50 == 0 && $2 > 0.06 { bad = bad " " $1 } END { if (bad) { print bad; exit 1 } }' >"$HOME/bad" ||
-    fail "horizontal grid lines are not every 50 pixels through y 540 (rows$(cat "$HOME/bad"))"
+grid_lines_shown || fail "$(cat "$MISMATCH")"
 
 # O divides the zoom by 1.5; after six presses (5 / 1.5^6 = 0.44 pixels per metre) the whole
 # ring is on the screen, and the screen refuses a zoom of 0.2 or less, so further presses after
@@ -76,6 +43,22 @@ for try in 1 2 3 4 5 6; do
 done
 [ "$stones" -eq 60 ] || fail "zoomed out, the map shows $stones border stones, expected 60"
 stone_blobs >"$ARTIFACTS/stones.txt"
+# The status bar, checked on the zoomed-out map, where its lines stand far outside the battlefield's
+# ring and nothing of the battle lies under them: the newest line stands in the 20 rows from
+# y 1052, the line above it in the 20 rows above, and nothing is drawn below the newest line's box.
+# Where glyphs start and end inside a line depends on the font, so the spacing is measured from the
+# rows themselves: the profile of lit pixels per row over the status bar repeats best after 20 rows.
+[ "$(lit_pixels 500x20+5+1052)" -gt 100 ] || fail "no newest status-bar line at y 1052"
+[ "$(lit_pixels 500x20+5+1032)" -gt 100 ] || fail "no second status-bar line at y 1032"
+[ "$(lit_pixels 700x4+0+1076)" -eq 0 ] || fail "something is drawn below the newest status-bar line"
+pitch="$(row_pitch 700x330+0+750 14 26)"
+[ "$pitch" = 20 ] || fail "the status-bar lines are not 20 pixels apart (their rows repeat after $pitch)"
+# Its text is in one of the three colours of the status bar: darkgreen, yellow, darkred.
+coloured=0
+for rgb in 0,100,0 255,255,0 139,0,0; do
+    coloured=$((coloured + $(colour_count 500x20+5+1052 "$rgb")))
+done
+[ "$coloured" -gt 50 ] || fail "the newest status-bar line is not in a status-bar colour"
 quit_normally
 
 assert_contains "$DATA_DIR/game.json" '"grid_visible": true'

@@ -1,5 +1,5 @@
 # e2e-screen: 3840x2160
-# e2e-limit: 420
+# e2e-limit: 600
 # --scale 1 on a 3840x2160 desktop draws at full resolution: the start screen is, pixel for pixel,
 # that of a 1920x1080 game in the top-left quarter (small, not enlarged), and the battle is laid
 # out on the whole screen: the main menu at the top-left at its own size, the status bar's newest
@@ -14,10 +14,8 @@ wait_window
 SHOT_WINDOW="$GAME_WID"
 wait_screen start
 save_region "$START_REGION" "$HOME/start-1920.png"
-key_until Return armed_screen_shown
-key c  # armed screen: stop
-wait_gone 5 || key c
-expect_exit 0
+enter_armed_screen
+tap_until_gone c  # armed screen: stop
 
 SHOT_WINDOW=root
 start_game --scale 1
@@ -27,8 +25,11 @@ wait_screen start
 ! region_differs "$START_REGION" "$HOME/start-1920.png" ||
     fail "the start screen at --scale 1 is not the 1920x1080 game's, unscaled"
 [ "$(lit_pixels 1800x1000+1900+1100)" -eq 0 ] || fail "something is drawn in the lower right quarter"
-key_until Return armed_screen_shown
+enter_armed_screen
 enter_main_menu
+# Zoomed out, the whole battlefield lies within 293 pixels of the map centre (2560, 1080), far from
+# the status bar, wherever the battle's drones are.
+zoom_out_fully 2560 1373
 screenshot battle.png
 [ "$(lit_pixels 500x20+5+2132)" -gt 100 ] || fail "no newest status-bar line at y 2132"
 [ "$(lit_pixels 700x4+0+2156)" -eq 0 ] || fail "something is drawn below the newest status-bar line"

@@ -3,8 +3,6 @@
 # way is left as it was. (The unit tests check the status bar's line; other warnings share its
 # colour, so a screenshot cannot tell it apart.)
 
-source "$E2E_DIR/lib_menus.sh"
-
 printf 'not a directory' >"$DATA_DIR"
 begin_battle
 sleep 2

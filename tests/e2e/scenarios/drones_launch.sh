@@ -14,8 +14,8 @@ wait_screen start
 screenshot start-screen.png
 save_region 1000x700+0+0 "$HOME/start-lines.png"
 key_until Up region_differs 1000x700+0+0 "$HOME/start-lines.png"
-key_until Return armed_screen_shown
-key_until Return main_menu_screen_shown
+enter_armed_screen
+enter_main_menu
 
 log="$(log_file)"
 for n in 1 2 3; do

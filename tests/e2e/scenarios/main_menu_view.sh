@@ -20,8 +20,8 @@ main_menu_pixels() {
     # triggers of "Program" (rows at 116 + 16 k), the six drawn triggers of the unit group from its
     # third row on, the four rows of "Battlefield" and the two of "Paths".
     for y in 118 134 150 216 232 248 264 280 296 330 346 362 378 412 428; do
-        echo "20 $y 220,220,220 top edge of the key cap at y $y"
-        echo "20 $((y + 13)) 220,220,220 bottom edge of the key cap at y $y"
+        echo "20 $y ~220,220,220 top edge of the key cap at y $y"
+        echo "20 $((y + 13)) ~220,220,220 bottom edge of the key cap at y $y"
     done
     # The unit group's first two rows are texts ("Nothing selected" and an empty row): no caps.
     echo "20 184 !220,220,220 the unit group's strategy row"
@@ -41,13 +41,22 @@ screenshot strategy-submenu.png
     echo "180 190 !$FRAME_RGB below the strategy submenu (height 160)"
     # Nine rows with key caps at (32, 44 + 16 k): "Back" on Escape first, "Waypoints" last.
     for k in 0 1 2 3 4 5 6 7 8; do
-        echo "50 $((30 + 12 + 16 * k + 2)) 220,220,220 key cap of row $k of the strategy submenu"
+        echo "50 $((30 + 12 + 16 * k + 2)) ~220,220,220 key cap of row $k of the strategy submenu"
     done
 } | assert_pixels
-# Neither the title, the graph nor the "Stats" group: the strips left of and above the submenu
-# stay dark (the map rarely reaches 250 m west of the centre in the first seconds).
-[ "$(lit_pixels 29x700+0+0)" -eq 0 ] || fail "something of the main menu is drawn left of the submenu"
-[ "$(lit_pixels 320x29+0+0)" -eq 0 ] || fail "the title or the Stats group is drawn above the submenu"
+# Neither the title, the graph nor the "Stats" group: no pixel of the main menu's colours (its
+# frames and title strips, its texts, the key caps and the graph's bars) in the strips left of and
+# above the submenu. The map shows through there, wherever its bases and drones happen to be,
+# but in colours of its own.
+menu_colour_pixels() {
+    local rgb n=0
+    for rgb in "$FRAME_RGB" 78,76,58 200,200,170 220,220,220 100,100,85; do
+        n=$((n + $(colour_count "$1" "$rgb")))
+    done
+    echo "$n"
+}
+[ "$(menu_colour_pixels 29x700+0+0)" -eq 0 ] || fail "something of the main menu is drawn left of the submenu"
+[ "$(menu_colour_pixels 320x29+0+0)" -eq 0 ] || fail "the title or the Stats group is drawn above the submenu"
 
 key_until Escape main_menu_screen_shown
 screenshot main-menu-again.png

@@ -15,16 +15,20 @@ clone_files() {
 
 begin_battle
 [ -z "$(clone_files)" ] || fail "player-made classes before any clone: $(clone_files)"
+# The map shows through the gallery: zoomed out, the whole battlefield stands right of it, and a row
+# of the gallery changes only when the gallery changes it.
+zoom_out_fully 1280 833
 
 key_until g submenu_shown 176
 screenshot gallery-peon.png
 # The gallery's frame and title strip at (30, 30).
-assert_pixels <<<"30 30 $FRAME_RGB top-left corner of the gallery at (30, 30)"
+assert_pixels <<<"30 30 ~$FRAME_RGB top-left corner of the gallery at (30, 30)"
 
-# C clones Peon; its file is written at once. (Pressed again only when no file came.)
+# C clones Peon; its file is written at once. (Pressed again only when no file came within 10 s:
+# the file is synced to the disk, slow on a busy machine.)
 for try in 1 2 3; do
     key c
-    for i in $(seq 20); do
+    for i in $(seq 50); do
         [ -n "$(clone_files)" ] && break 2
         sleep 0.2
     done
@@ -32,7 +36,7 @@ done
 [ "$(clone_files | wc -l)" -eq 1 ] || fail "expected one class file after C, found: $(clone_files)"
 file="$(clone_files)"
 name="$(basename "$file" .json)"
-wait_until 5 submenu_shown 192 || fail "the gallery does not show the clone's eleven rows"
+wait_until 10 submenu_shown 192 || fail "the gallery does not show the clone's eleven rows"
 expected() {
     printf '{\n    "chassis_class": "SimpleChassis",\n    "class_name": "%s",\n    "detect_distance": 20,\n' "$name"
     printf '    "detonation_damage": %s,\n    "max_damage": 1000,\n    "spawn_key": 97,\n' "$1"

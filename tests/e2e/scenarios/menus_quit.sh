@@ -7,7 +7,7 @@
 
 quit_menu_shown() {
     { group_frame_pixels 30 30 300 48; main_menu_gone_pixels
-      echo "50 44 220,220,220 the key cap of Back"; echo "50 60 220,220,220 the key cap of Quit"
+      echo "50 44 ~220,220,220 the key cap of Back"; echo "50 60 ~220,220,220 the key cap of Quit"
       echo "180 78 !$FRAME_RGB below the quit submenu (height 48)"; } | pixels_match
 }
 
@@ -29,7 +29,7 @@ screenshot after-escape.png
 main_menu_screen_shown || fail "the main menu is not back after Escape: $(cat "$MISMATCH")"
 
 key_until q quit_menu_shown
-key_until Return end_screen_shown
+end_battle
 screenshot end-screen.png
 # Text only in the column from x 50 and in the twelve lines from y 50.
 [ "$(lit_pixels 49x300+0+40)" -eq 0 ] || fail "end screen text left of x 50"

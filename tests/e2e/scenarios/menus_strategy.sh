@@ -2,14 +2,18 @@
 # Sprinter #N", caption "Sprinter #N @ velmora"); Return then R gives it RoamAndDestroy and closes
 # the submenu. F2 selects the first swarm (caption "velmora"); Return then D gives each member
 # DestroyEnemyBase. W in the strategy submenu puts the "Follow waypoints" dialog (220 x 64) at
-# (30, 30); Escape there returns to the main menu, not to the strategy submenu.
+# (30, 30); Escape there returns to the main menu, not to the strategy submenu. All of it in a
+# paused battle.
 
 
 begin_battle
 wait_text "$GAME_OUT" "Sprinter #3 strategy set to DestroyClosestEnemy"
+# The battle is paused first: an enemy drone may come and destroy the drone selected here, or a
+# member of the swarm, before its strategy is set.
+pause_battle
 
 key_until_out F3 '^Drone switched to Sprinter #[0-9]+$' 0
-drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | head -n 1)"
+drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | tail -n 1)"
 wait_caption "$drone @ velmora"
 key_until Return submenu_shown 160
 key_until_out r "^$drone strategy set to RoamAndDestroy\$" 0
@@ -17,7 +21,7 @@ wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open aft
 
 key_until_out F2 '^Swarm switched to Swarm of [0-9]+ Sprinters$' 0
 wait_caption "velmora"
-members="$(sed -n 's/^Swarm switched to Swarm of \([0-9]*\) Sprinters$/\1/p' "$GAME_OUT" | head -n 1)"
+members="$(sed -n 's/^Swarm switched to Swarm of \([0-9]*\) Sprinters$/\1/p' "$GAME_OUT" | tail -n 1)"
 key_until Return submenu_shown 160
 key_until_out d '^Sprinter #[0-9]+ strategy set to DestroyEnemyBase$' 0
 wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after D"

@@ -64,24 +64,25 @@ end_screens_equal() {
     [ "$n" = 0 ] || fail "the replay's end screen differs from the game's outside its lines ($n pixels)"
 }
 
-# The game: a swarm of Sprinters (P, 2), one drone switched to RoamAndDestroy (F3, Return, R), a
-# pause (F9) and its end (F9), some seconds of battle, then Q, Return.
+# The game: a swarm of Sprinters (P, 2), a pause (F9) in which one drone is switched to
+# RoamAndDestroy (F3, Return, R; paused, the battle cannot destroy it meanwhile), the pause's end
+# (F9), some seconds of battle, then Q, Return.
 begin_battle
 wait_text "$GAME_OUT" "Sprinter #3 strategy set to DestroyClosestEnemy"
 key_until p submenu_shown 160
 key_until_out 2 '^Sprinter #[0-9]+ strategy set to DestroyClosestEnemy$' 3
 wait_until 5 main_menu_screen_shown || fail "the spawn submenu stays open after 2"
+key_until F9 pause_banner_shown
 key_until_out F3 '^Drone switched to Sprinter #[0-9]+$' 0
-drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | head -n 1)"
+# (The drone selected last: a tap taken twice switches twice.)
+drone="$(sed -n 's/^Drone switched to \(Sprinter #[0-9]*\)$/\1/p' "$GAME_OUT" | tail -n 1)"
 key_until Return submenu_shown 160
 key_until_out r "^$drone strategy set to RoamAndDestroy\$" 0
 wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after R"
-key_until F9 pause_banner_shown
-sleep 1
 key_until F9 pause_banner_gone
 sleep 10
 key_until q submenu_shown 48
-key_until Return end_screen_shown
+end_battle
 # The screen is drawn once with all its lines; a second look shows it complete.
 sleep 0.5
 screenshot game-end.png

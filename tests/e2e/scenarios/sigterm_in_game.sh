@@ -5,21 +5,18 @@
 start_game
 wait_window
 wait_screen start
-key_until Return armed_screen_shown       # start screen, then the loading screen
-key_until Return main_menu_screen_shown   # armed screen: take command
+enter_armed_screen  # start screen, then the loading screen
+enter_main_menu  # armed screen: take command
 sleep 2
 screenshot battle.png
 # The battle draws the map on the right two thirds of the screen.
 [ "$(lit_pixels 1280x1000+640+0)" -gt 1000 ] || fail "no battlefield on the screen"
 stop_game_sigterm
-sleep 1
-game_running || fail "the game ended without showing the end screen"
+# The end screen is text on black: its lines are on the left, the map is gone. (The game ends the
+# battle and saves its replay first, which takes a while on a busy machine.)
+wait_until 20 end_screen_shown || fail "no end screen after SIGTERM"
 screenshot end-screen.png
-# The end screen is text on black: its lines are on the left, the map is gone.
-[ "$(lit_pixels 600x300+40+40)" -gt 200 ] || fail "the end screen shows no text"
-[ "$(lit_pixels 1000x600+900+450)" -eq 0 ] || fail "the battlefield is still on the screen"
-key Return
-expect_exit 0
+close_end_screen
 
 assert_file "$DATA_DIR/game.json"
 assert_file "$DATA_DIR/scene.json"

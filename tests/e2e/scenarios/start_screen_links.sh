@@ -5,9 +5,7 @@ start_game
 wait_window
 wait_screen start
 key_changes_text Up
-key h
-wait_gone 5 || key h
-expect_exit 0
+tap_until_gone h
 
 assert_file "$OPENED_URLS"
 [ "$(wc -l <"$OPENED_URLS")" -eq 1 ] || fail "expected one page opened: $(cat "$OPENED_URLS")"

@@ -8,11 +8,9 @@ wait_caption "velmora"
 wait_screen start
 screenshot start-screen.png
 
-key_until Return armed_screen_shown   # start screen: proceed; the loading screen passes after 1.6 s
+enter_armed_screen  # start screen: proceed; the loading screen passes after 1.6 s
 screenshot armed-screen.png
-key c                                 # armed screen: stop
-wait_gone 5 || key c
-expect_exit 0
+tap_until_gone c  # armed screen: stop
 
 assert_content "$DATA_DIR/game.json" $'{\n    "grid_visible": false,\n    "highest_score": null,\n    "pixels_per_meter": 5\n}'
 assert_file "$DATA_DIR/scene.json"

@@ -1,7 +1,8 @@
 # --window 1280x720 on a 1920x1080 desktop: a normal window of exactly that size, and everything
 # placed by the window's size instead of the desktop's: the screens, the main menu at the window's
 # top-left, the map's centre at two thirds of its width and half its height (the home base's
-# square), the status bar's newest line at 720 - 28. A window larger than the desktop is refused.
+# square; and zoomed out, the ring of border stones around it), the status bar's newest line at
+# 720 - 28. A window larger than the desktop is refused.
 
 
 start_game --window 1280x720
@@ -16,8 +17,8 @@ screenshot desktop.png
 SHOT_WINDOW="$GAME_WID"
 wait_screen start
 [ "$(identify -format '%wx%h' "$LAST_SHOT")" = 1280x720 ] || fail "the window's picture is not 1280x720"
-key_until Return armed_screen_shown
-key_until Return main_menu_screen_shown
+enter_armed_screen
+enter_main_menu
 screenshot battle.png
 # The whole main menu column, as on the full screen.
 {
@@ -29,6 +30,11 @@ screenshot battle.png
 # The home base at (-0.5, -0.5) m around the map's centre (1280 * 2 / 3, 360), world (1.43, 2.5) m:
 # a 20-pixel square from (853.3 + (-0.5 - 1.43) * 5 - 10, 360 - (-0.5 - 2.5) * 5 - 10).
 square_shown 834 365 20 "$OWN_RGB" "the home base"
+# The status bar is checked with the whole battlefield zoomed out above it, so that nothing of the
+# battle (a vision disc, a base) lies in its rows: the ring of border stones then ends at
+# (853, 653).
+zoom_out_fully 853 653
+screenshot zoomed.png
 # The status bar's newest line in the 20 rows from y 692, one above it, nothing below.
 [ "$(lit_pixels 500x20+5+692)" -gt 100 ] || fail "no newest status-bar line at y 692"
 [ "$(lit_pixels 500x20+5+672)" -gt 100 ] || fail "no second status-bar line at y 672"
