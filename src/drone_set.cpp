@@ -34,6 +34,23 @@ OrderedJson class_as_json(const DroneClass& c) {
     return j;
 }
 
+// A class as its record holds it: only the values it sets itself, as a class file gives them, so
+// that the class read back from it is the same record (a value it inherits stays inherited). A
+// replay's header keeps the player's classes so, for the battle to start from the same records.
+OrderedJson class_record_as_json(const DroneClass& c) {
+    const DroneClass::Fields& own = c.own;
+    OrderedJson j = OrderedJson::object();
+    if (own.chassis_class && *own.chassis_class) j["chassis_class"] = std::string((*own.chassis_class)->name);
+    if (own.class_name) j["class_name"] = *own.class_name;
+    if (own.detect_distance) j["detect_distance"] = number_json(*own.detect_distance);
+    if (own.detonation_damage) j["detonation_damage"] = number_json(*own.detonation_damage);
+    if (own.max_damage) j["max_damage"] = number_json(*own.max_damage);
+    if (own.spawn_key) j["spawn_key"] = *own.spawn_key ? OrderedJson(**own.spawn_key) : OrderedJson(nullptr);
+    if (own.strategy_after_spawn && *own.strategy_after_spawn)
+        j["strategy_after_spawn"] = std::string((*own.strategy_after_spawn)->class_name);
+    return j;
+}
+
 // Reads a finite number into `target`; an error text for a value of another type or out of range.
 std::optional<std::string> read_number(const JsonReader& file, const char* key, bool must_be_positive,
                                        std::optional<double>& target) {
@@ -133,7 +150,7 @@ std::vector<std::pair<std::string, std::string>> DroneSet::class_files() const {
         std::string file_name = name + ".json";
         if (auto origin = read_from_.find(c.get()); origin != read_from_.end())
             file_name = origin->second.filename().string();
-        files.emplace_back(drones_dir.filename().string() + "/" + file_name, dump_json(class_as_json(*c)));
+        files.emplace_back(drones_dir.filename().string() + "/" + file_name, dump_json(class_record_as_json(*c)));
     }
     return files;
 }

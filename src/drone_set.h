@@ -28,8 +28,9 @@ public:
 
     // Writes the file of every player-made class.
     void serialize() const;
-    // The player's class files, in the order of the classes, with their text as serialize would
-    // write it and their path from the data folder: "drones/Hornet.json", or for a class restored
+    // The player's class files, in the order of the classes, each with the values its record sets
+    // itself (read back, it is the same record; serialize writes every value) and its path from the
+    // data folder: "drones/Hornet.json", or for a class restored
     // from a file of another name that file's name, so that restoring them (which reads the files in
     // the order of their names) gives the classes back in this order.
     std::vector<std::pair<std::string, std::string>> class_files() const;

@@ -232,7 +232,9 @@ TEST_F(DroneSetTest, ADeletedClassReadFromAFileOfAnotherNameStaysDeleted) {
 TEST_F(DroneSetTest, TheClassFilesRestoreTheClassesInTheirOrder) {
     write_text_file(drones / "a.json", R"({"class_name": "Zulu", "spawn_key": 120, "max_damage": 700})");
     write_text_file(drones / "b.json", R"({"class_name": "Alpha", "spawn_key": 120, "max_damage": 800})");
-    write_text_file(drones / "Mike.json", R"({"class_name": "Mike", "spawn_key": 121})");
+    write_text_file(
+        drones / "Mike.json",
+        R"({"class_name": "Mike", "spawn_key": 121, "chassis_class": "NoSuchChassis", "detect_distance": 0})");
     auto set = make_set();
     set->deserialize();
     auto expected = builtin_names;
@@ -248,6 +250,15 @@ TEST_F(DroneSetTest, TheClassFilesRestoreTheClassesInTheirOrder) {
     for (std::size_t i = 0; i < set->classes.size(); ++i) {
         EXPECT_EQ(replayed.classes[i]->spawn_key(), set->classes[i]->spawn_key()) << i;
         EXPECT_EQ(replayed.classes[i]->max_damage(), set->classes[i]->max_damage()) << i;
+        // The same records: what a class sets itself and what it inherits stay so.
+        const DroneClass::Fields& own = replayed.classes[i]->own;
+        const DroneClass::Fields& was = set->classes[i]->own;
+        EXPECT_EQ(own.max_damage, was.max_damage) << i;
+        EXPECT_EQ(own.detect_distance, was.detect_distance) << i;
+        EXPECT_EQ(own.detonation_damage, was.detonation_damage) << i;
+        EXPECT_EQ(own.chassis_class, was.chassis_class) << i;
+        EXPECT_EQ(own.strategy_after_spawn, was.strategy_after_spawn) << i;
+        EXPECT_EQ(own.spawn_key, was.spawn_key) << i;
     }
 }
 
