@@ -22,7 +22,7 @@ bool same_header(const replay::Header& a, const replay::Header& b) {
            a.display_width == b.display_width && a.display_height == b.display_height && a.seed == b.seed &&
            replay::codec::bits_of(a.start_time) == replay::codec::bits_of(b.start_time) &&
            replay::codec::bits_of(a.keyboard_last_event) == replay::codec::bits_of(b.keyboard_last_event) &&
-           a.files == b.files;
+           a.files == b.files && a.snapshot == b.snapshot;
 }
 
 void expect_bounded(const replay::Frame& frame) {

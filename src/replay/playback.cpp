@@ -19,6 +19,7 @@
 #include "replay/stop_signals.h"
 #include "scene/scene.h"
 #include "screens.h"
+#include "snapshot/snapshot.h"
 #include "ux/keyboard.h"
 #include "ux/screen.h"
 #include "ux/ux.h"
@@ -131,6 +132,13 @@ struct ReplayedBattle::Parts {
         game.deserialize();
         game.own_drone_set.deserialize();
         loop = std::make_unique<GameLoop>(game, window, input, reader.header().keyboard_last_event);
+        if (const std::string& snapshot = reader.header().snapshot; !snapshot.empty()) {
+            // A continued battle goes on from where it was kept.
+            if (std::string error = snapshot::restore(snapshot, game); !error.empty())
+                throw NotRestored("its snapshot cannot be restored: " + error);
+            loop->resume();
+            return;
+        }
         game.game_clock.start(reader.header().start_time);
         game.start();
         loop->begin(reader.header().start_time);
@@ -263,12 +271,16 @@ std::unique_ptr<replay::Reader> open_replay(const fs::path& file, std::ostream& 
 
 namespace {
 
-// Runs `play`; an exception it throws says what it says with control characters escaped, as the
+// Runs `play`; a battle that cannot be set up again is said on `err` ("velmora: cannot replay FILE:
+// ...") and answers 1; another exception says what it says with control characters escaped, as the
 // battle's data files came from the replay.
 template <typename Play>
-int printably(Play play) {
+int printably(Play play, const std::string& shown, std::ostream& err) {
     try {
         return play();
+    } catch (const ReplayedBattle::NotRestored& e) {
+        err << "velmora: cannot replay " << shown << ": " << printable(e.what()) << '\n';
+        return 1;
     } catch (const std::exception& e) {
         throw std::runtime_error(printable(e.what()));
     }
@@ -281,104 +293,109 @@ int check_replay(const fs::path& file, ReplayedBattle::Services services, std::o
     std::unique_ptr<replay::Reader> reader = open_replay(file, err);
     if (!reader) return 1;
     const std::string shown = printable(file.string());
-    return printably([&] {
-        HeadlessWindow window({reader->header().display_width, reader->header().display_height});
-        double started = services.clock.now();
-        ReplayedBattle battle(*reader, window, services);
-        for (;;) {
-            if (stop)
-                if (std::optional<int> signal = stop->taken())
-                    return stopped_by(*signal, shown, battle.input().frames_played(), err);
-            if (!battle.step(false)) break;
-        }
-        double seconds = services.clock.now() - started;
-        const PlaybackEnd end = battle.end(shown);
-        if (!end.as_recorded) {
-            err << "velmora: " << end.message << '\n';
-            return 1;
-        }
-        const long long frames = battle.input().frames_played();
-        long long per_second = seconds > 0 ? std::llround(frames / seconds) : 0;
-        out << "replay ok: " << frames << " frames, " << outcome_text(reader->ending()->outcome) << ", " << per_second
-            << " frames per second\n";
-        return 0;
-    });
+    return printably(
+        [&] {
+            HeadlessWindow window({reader->header().display_width, reader->header().display_height});
+            double started = services.clock.now();
+            ReplayedBattle battle(*reader, window, services);
+            for (;;) {
+                if (stop)
+                    if (std::optional<int> signal = stop->taken())
+                        return stopped_by(*signal, shown, battle.input().frames_played(), err);
+                if (!battle.step(false)) break;
+            }
+            double seconds = services.clock.now() - started;
+            const PlaybackEnd end = battle.end(shown);
+            if (!end.as_recorded) {
+                err << "velmora: " << end.message << '\n';
+                return 1;
+            }
+            const long long frames = battle.input().frames_played();
+            long long per_second = seconds > 0 ? std::llround(frames / seconds) : 0;
+            out << "replay ok: " << frames << " frames, " << outcome_text(reader->ending()->outcome) << ", "
+                << per_second << " frames per second\n";
+            return 0;
+        },
+        shown, err);
 }
 
 int play_replay(const fs::path& file, replay::Reader& reader, Window& window, ReplayedBattle::Services services,
                 bool on_steam, std::ostream& err, StopSignals* stop) {
-    return printably([&] {
-        ReplayedBattle battle(reader, window, services);
-        Game& game = battle.game();
-        Clock& clock = services.clock;
-        StoppableWindow viewer_window(window, stop);
-        Keyboard viewer(clock, window.keys());
-        int speed = 1;
-        bool paused = false;
-        const std::string name = printable(file.filename().string());
-        std::optional<std::string> stopped;  // why the playback stopped early, once it has
-        battle.loop().overlay = [&] {
-            std::string line = stopped
-                                   ? "REPLAY " + name + ": " + *stopped + "   ESC: end"
-                                   : "REPLAY " + name + " at " + std::to_string(speed) + "x" +
-                                         (paused ? ", paused" : "") + "   1 2 4 8: speed   PAUSE/F9: pause   ESC: end";
-            game.ux_object->draw_map_banner(line, 16, colors::lightblue);
-        };
-        const double frame_time = 1.0 / GameLoop::FPS;
-        // Each recorded frame takes its recorded time step, divided by the speed: the next is due
-        // then. Frames already due when another is due too are played without drawing, but one is
-        // drawn at least once a frame time.
-        double due = clock.now();
-        double drawn = due - frame_time;
-        bool ended = false;
-        for (;;) {
-            if (viewer_window.poll_quit() || viewer.pressed(keys::Escape)) {
-                ended = true;
-                break;
+    return printably(
+        [&] {
+            ReplayedBattle battle(reader, window, services);
+            Game& game = battle.game();
+            Clock& clock = services.clock;
+            StoppableWindow viewer_window(window, stop);
+            Keyboard viewer(clock, window.keys());
+            int speed = 1;
+            bool paused = false;
+            const std::string name = printable(file.filename().string());
+            std::optional<std::string> stopped;  // why the playback stopped early, once it has
+            battle.loop().overlay = [&] {
+                std::string line = stopped ? "REPLAY " + name + ": " + *stopped + "   ESC: end"
+                                           : "REPLAY " + name + " at " + std::to_string(speed) + "x" +
+                                                 (paused ? ", paused" : "") +
+                                                 "   1 2 4 8: speed   PAUSE/F9: pause   ESC: end";
+                game.ux_object->draw_map_banner(line, 16, colors::lightblue);
+            };
+            const double frame_time = 1.0 / GameLoop::FPS;
+            // Each recorded frame takes its recorded time step, divided by the speed: the next is due
+            // then. Frames already due when another is due too are played without drawing, but one is
+            // drawn at least once a frame time.
+            double due = clock.now();
+            double drawn = due - frame_time;
+            bool ended = false;
+            for (;;) {
+                if (viewer_window.poll_quit() || viewer.pressed(keys::Escape)) {
+                    ended = true;
+                    break;
+                }
+                for (int s : {1, 2, 4, 8})
+                    if (viewer.pressed(keys::digit(s))) speed = s;
+                if (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt)) {
+                    paused = !paused;
+                    due = clock.now();
+                }
+                if (paused) {
+                    battle.loop().redraw();
+                    clock.sleep(frame_time);
+                    continue;
+                }
+                const double now = clock.now();
+                if (now < due) {
+                    clock.sleep(std::min(due - now, frame_time));
+                    continue;
+                }
+                // Far behind (a slow machine, a stopped process): go on from now instead of racing.
+                if (now - due > 0.25) due = now;
+                const replay::Frame* next = battle.upcoming();
+                const double next_due = due + (next ? next->dt_ms / 1000.0 / speed : 0);
+                const bool show = next_due > now || now - drawn >= frame_time;
+                if (!battle.step(show)) break;
+                if (show) drawn = now;
+                due = next_due;
             }
-            for (int s : {1, 2, 4, 8})
-                if (viewer.pressed(keys::digit(s))) speed = s;
-            if (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt)) {
-                paused = !paused;
-                due = clock.now();
+            const long long frames = battle.input().frames_played();
+            if (ended)
+                return viewer_window.signal ? stopped_by(*viewer_window.signal, printable(file.string()), frames, err)
+                                            : 0;
+            const PlaybackEnd end = battle.end(printable(file.string()));
+            if (end.as_recorded) {
+                // The end screen with the game's figures, as the player saw it (a record it set included).
+                game.keep_record();
+                ScreenIO io{viewer_window, viewer, clock};
+                game_over_screen(io, game, on_steam);
+                return viewer_window.signal ? 128 + *viewer_window.signal : 0;
             }
-            if (paused) {
+            err << "velmora: " << end.message << '\n';
+            stopped = end.line;
+            // The playback stands at its last frame, its line saying why, until the player ends it.
+            while (!viewer_window.poll_quit() && !viewer.pressed(keys::Escape) && !viewer.pressed(keys::Return)) {
                 battle.loop().redraw();
                 clock.sleep(frame_time);
-                continue;
             }
-            const double now = clock.now();
-            if (now < due) {
-                clock.sleep(std::min(due - now, frame_time));
-                continue;
-            }
-            // Far behind (a slow machine, a stopped process): go on from now instead of racing.
-            if (now - due > 0.25) due = now;
-            const replay::Frame* next = battle.upcoming();
-            const double next_due = due + (next ? next->dt_ms / 1000.0 / speed : 0);
-            const bool show = next_due > now || now - drawn >= frame_time;
-            if (!battle.step(show)) break;
-            if (show) drawn = now;
-            due = next_due;
-        }
-        const long long frames = battle.input().frames_played();
-        if (ended)
-            return viewer_window.signal ? stopped_by(*viewer_window.signal, printable(file.string()), frames, err) : 0;
-        const PlaybackEnd end = battle.end(printable(file.string()));
-        if (end.as_recorded) {
-            // The end screen with the game's figures, as the player saw it (a record it set included).
-            game.keep_record();
-            ScreenIO io{viewer_window, viewer, clock};
-            game_over_screen(io, game, on_steam);
-            return viewer_window.signal ? 128 + *viewer_window.signal : 0;
-        }
-        err << "velmora: " << end.message << '\n';
-        stopped = end.line;
-        // The playback stands at its last frame, its line saying why, until the player ends it.
-        while (!viewer_window.poll_quit() && !viewer.pressed(keys::Escape) && !viewer.pressed(keys::Return)) {
-            battle.loop().redraw();
-            clock.sleep(frame_time);
-        }
-        return viewer_window.signal ? 128 + *viewer_window.signal : 1;
-    });
+            return viewer_window.signal ? 128 + *viewer_window.signal : 1;
+        },
+        printable(file.string()), err);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,11 @@ public:
         Logger& game_log;
         Logger& scene_log;
     };
-    // Throws std::runtime_error when the temporary folder cannot be made.
+    // A continued battle whose snapshot does not restore.
+    struct NotRestored : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // Throws NotRestored, or std::runtime_error when the temporary folder cannot be made.
     ReplayedBattle(replay::Reader& reader, Window& window, Services services);
     ~ReplayedBattle();
     ReplayedBattle(const ReplayedBattle&) = delete;

@@ -7,6 +7,7 @@
 #include "game.h"
 #include "io/json_file.h"
 #include "logging.h"
+#include "snapshot/snapshot.h"
 #include "ux/canvas.h"
 #include "ux/screen.h"
 
@@ -40,6 +41,13 @@ replay::Header battle_header(const Game& game, std::uint64_t seed, bool on_steam
     header.start_time = start_time;
     header.keyboard_last_event = keyboard_last_event;
     header.files = game.battle_files();
+    return header;
+}
+
+replay::Header continued_battle_header(const Game& game, std::uint64_t seed, bool on_steam,
+                                       double keyboard_last_event) {
+    replay::Header header = battle_header(game, seed, on_steam, game.game_clock.last_wall(), keyboard_last_event);
+    header.snapshot = snapshot::pack(snapshot::take(game));
     return header;
 }
 

@@ -25,6 +25,10 @@ std::filesystem::path replays_folder(const std::filesystem::path& data_dir);
 replay::Header battle_header(const Game& game, std::uint64_t seed, bool on_steam, double start_time,
                              double keyboard_last_event);
 
+// The header of a battle continued from a snapshot (restored into `game`, its clock set for the
+// time it was away): call just before its first frame. It carries the battle as it stands then.
+replay::Header continued_battle_header(const Game& game, std::uint64_t seed, bool on_steam, double keyboard_last_event);
+
 // Starts the replay of a battle that starts now (`utc_start` names the file): creates the file in the
 // replays folder, writes the header and keeps the newest replays, this one always among them however
 // its name sorts. Nothing, with the reason, when the file cannot be made.

@@ -168,6 +168,7 @@ std::string header_problem(const Header& header) {
         total += name.size() + content.size() + 20;
     }
     if (total + 1024 > MAX_CHUNK) return "the data files are too big";
+    if (header.snapshot.size() > MAX_SNAPSHOT) return "the snapshot is too big";
     return {};
 }
 
@@ -204,10 +205,11 @@ std::string encode_header(const Header& header) {
         enc.text(name);
         enc.text(content);
     }
+    enc.varint(header.snapshot.size());
     return out;
 }
 
-bool decode_header(std::string_view content, Header& header, std::string& problem) {
+bool decode_header(std::string_view content, Header& header, std::uint64_t& snapshot_size, std::string& problem) {
     Decoder in(content);
     std::int64_t rules = 0;
     std::uint64_t width = 0, height = 0, files = 0;
@@ -227,7 +229,12 @@ bool decode_header(std::string_view content, Header& header, std::string& proble
         if (!in.text(name, MAX_TEXT) || !in.text(data, MAX_CHUNK)) return false;
         header.files.emplace_back(std::move(name), std::move(data));
     }
-    if (!in.at_end()) return false;
+    if (!in.varint(snapshot_size) || !in.at_end()) return false;
+    header.snapshot.clear();
+    if (snapshot_size > MAX_SNAPSHOT) {
+        problem = "the snapshot is too big";
+        return false;
+    }
     problem = header_problem(header);
     return problem.empty();
 }

@@ -17,7 +17,7 @@ inline constexpr std::string_view MAGIC{"VMREPLAY", 8};
 inline constexpr std::size_t PREAMBLE_SIZE = MAGIC.size() + 4;
 
 // What a chunk holds; its first byte.
-enum class ChunkType : std::uint8_t { header = 'H', frames = 'F', ending = 'E' };
+enum class ChunkType : std::uint8_t { header = 'H', snapshot = 'S', frames = 'F', ending = 'E' };
 // The type byte, the u32 length and the u32 CRC-32 around a chunk's content.
 inline constexpr std::size_t CHUNK_OVERHEAD = 9;
 
@@ -36,9 +36,12 @@ inline constexpr std::size_t MAX_KEYS = 64;                     // keys in one f
 // Keys in all the frames of a replay: four in every frame of a day, far more than hands press.
 inline constexpr std::uint64_t MAX_TOTAL_KEYS = 4 * MAX_FRAMES;
 inline constexpr std::size_t MAX_FILES = 256;  // data files in the header
-inline constexpr std::size_t MAX_TEXT = 256;   // versions, edition, file names
-inline constexpr int MAX_DISPLAY = 16384;      // display width and height
-inline constexpr int MAX_DT_MS = 3'600'000;    // a frame's time step
+// A continued battle's snapshot, packed. It is compressed already, so it cannot be much bigger than
+// the file that holds it: a reader also refuses one that claims more than the file's size.
+inline constexpr std::uint64_t MAX_SNAPSHOT = 192ull << 20;
+inline constexpr std::size_t MAX_TEXT = 256;  // versions, edition, file names
+inline constexpr int MAX_DISPLAY = 16384;     // display width and height
+inline constexpr int MAX_DT_MS = 3'600'000;   // a frame's time step
 inline constexpr long long MAX_ENDING_FRAMES = 1ll << 40;
 
 // Appends little-endian integers, varints and strings to a byte string.
@@ -89,9 +92,11 @@ std::string frame_problem(const Frame& frame);
 std::string ending_problem(const Ending& ending);
 
 std::string encode_header(const Header& header);
-// Fills `header` from a header chunk's content; false when it is malformed or breaks a bound, with
-// `problem` saying what is wrong when the bytes are well formed but a value is not allowed.
-bool decode_header(std::string_view content, Header& header, std::string& problem);
+// Fills `header` from a header chunk's content, all but the snapshot, whose size in bytes it gives
+// instead (the chunks of the snapshot follow the header's); false when it is malformed or breaks a
+// bound, with `problem` saying what is wrong when the bytes are well formed but a value is not
+// allowed.
+bool decode_header(std::string_view content, Header& header, std::uint64_t& snapshot_size, std::string& problem);
 
 // Appends a frame. `previous_wall_bits` is the bit pattern of the wall time before it (the header's
 // start time before the first frame) and becomes this frame's.

@@ -4,14 +4,16 @@
 //   format version        u32, little-endian, uncompressed: a reader refuses another before inflating
 //   one zlib stream       (deflate with the zlib wrapper), holding chunks one after the other:
 //
-//   chunk    = type (1 byte: 'H' header, 'F' frames, 'E' ending)
+//   chunk    = type (1 byte: 'H' header, 'S' snapshot, 'F' frames, 'E' ending)
 //              length of the content (u32 LE, at most 16 MB)
 //              content
 //              CRC-32 (zlib's crc32, u32 LE) of the type, the length and the content
 //
-// The header chunk comes first, then chunks of frames, then the ending chunk, after which the
-// stream ends and nothing follows. The writer flushes the stream (Z_SYNC_FLUSH) after every chunk,
-// so a file cut anywhere decompresses up to the cut and reads back every whole chunk before it.
+// The header chunk comes first, then the snapshot of a continued battle in as many snapshot chunks
+// as its size needs (their contents one after the other), then chunks of frames, then the ending
+// chunk, after which the stream ends and nothing follows. The writer flushes the stream
+// (Z_SYNC_FLUSH) after every chunk, so a file cut anywhere decompresses up to the cut and reads back
+// every whole chunk before it.
 //
 // In the contents, varint = LEB128 (7 bits a byte, low first, at most 10 bytes), zigzag = a signed
 // number as varint (0, -1, 1, -2 -> 0, 1, 2, 3), f64 = the 8 bytes of a double's IEEE-754 bit
@@ -19,7 +21,8 @@
 //
 //   header   = text program_version, zigzag rules_version, text edition, varint display_width,
 //              varint display_height, u64 LE seed, f64 start_time, f64 keyboard_last_event,
-//              varint number of files, then for each: text name, text content
+//              varint number of files, then for each: text name, text content,
+//              varint size of the snapshot (0 for a battle played from its start)
 //   frames   = varint number of frames (at least 1), then the frames
 //   frame    = flags byte: 1 paused, 2 quit, 4 has keys, 8 has mouse, 16 has hash, 32 mouse left
 //              button down (only with 8); other bits 0
@@ -236,6 +239,10 @@ Writer::~Writer() {
     if (!impl_->finished) impl_->write_waiting_frames();
 }
 
+// The pieces a continued battle's snapshot is written in, each a chunk of its own.
+constexpr std::size_t SNAPSHOT_PIECE = 4u << 20;
+static_assert(SNAPSHOT_PIECE <= codec::MAX_CHUNK);
+
 std::unique_ptr<Writer> Writer::create(const std::filesystem::path& path, const Header& header, std::string& error) {
     if (std::string problem = codec::header_problem(header); !problem.empty()) {
         error = "cannot record a replay: " + problem;
@@ -262,6 +269,10 @@ std::unique_ptr<Writer> Writer::create(const std::filesystem::path& path, const 
     if (!impl->write_all(reinterpret_cast<const unsigned char*>(preamble.data()), preamble.size()) ||
         !impl->write_chunk(codec::ChunkType::header, codec::encode_header(header)))
         return give_up(impl->error);
+    const std::string_view snapshot = header.snapshot;
+    for (std::size_t at = 0; at < snapshot.size(); at += SNAPSHOT_PIECE)
+        if (!impl->write_chunk(codec::ChunkType::snapshot, snapshot.substr(at, SNAPSHOT_PIECE)))
+            return give_up(impl->error);
     impl->start_syncing(path.parent_path(), header.start_time);
     return std::unique_ptr<Writer>(new Writer(std::move(impl)));
 }

@@ -17,7 +17,7 @@
 namespace replay {
 
 // Bumped whenever the file's layout changes; a reader refuses any other.
-inline constexpr int FORMAT_VERSION = 1;
+inline constexpr int FORMAT_VERSION = 2;
 
 // What a battle starts from.
 struct Header {
@@ -33,6 +33,10 @@ struct Header {
     // The data files that shape the battle, by their path inside the data folder ("game.json",
     // "scene.json", "map.json", "drones/Foo.json"), with their content as the game would write it.
     std::vector<std::pair<std::string, std::string>> files;
+    // A battle continued from a snapshot (a kept or an interrupted battle) goes on from it instead of
+    // starting: the snapshot's file as the game packed it. Empty for a battle played from its start.
+    // The data files above then give only what is not the battle's (the settings, the map layers).
+    std::string snapshot;
 };
 
 // The mouse as the rules read it.

@@ -101,6 +101,7 @@ struct Reader::Impl {
     std::uint64_t zero_tail = 0;
     std::uint64_t in_pos = 0;
     bool in_zeros = false;
+    bool zeros_damaged = false;  // the stream is damaged in those zeros
     z_stream zs{};
     bool zs_ready = false;
     std::string in_buffer = std::string(65536, '\0');
@@ -112,7 +113,9 @@ struct Reader::Impl {
     std::size_t pending_pos = 0;
 
     Header header;
-    bool have_header = false;
+    bool header_read = false;         // the header chunk is read
+    std::uint64_t snapshot_left = 0;  // bytes of the snapshot still to come after it
+    bool have_header = false;         // and the snapshot too: the frames may follow
     bool have_ending = false;
     Ending ending;
     std::optional<Ending> ended_with;  // the ending, once the frames ended with it
@@ -137,11 +140,12 @@ struct Reader::Impl {
         zs.next_in = nullptr;
         zs.avail_in = 0;
         in_pos = codec::PREAMBLE_SIZE;
-        in_zeros = stream_ended = false;
+        in_zeros = zeros_damaged = stream_ended = false;
         inflated = 0;
         pending.clear();
         pending_pos = 0;
-        have_header = have_ending = false;
+        header_read = have_header = have_ending = false;
+        snapshot_left = 0;
         frames_checked = keys_checked = 0;
         giving.reset();
         left = 0;
@@ -218,6 +222,7 @@ struct Reader::Impl {
     // Takes a whole chunk, or decompresses more, or ends the stream.
     void step() {
         if (take_chunk()) return;
+        if (zeros_damaged) return ends_here();
         if (stream_ended)
             finish_stream();
         else
@@ -240,6 +245,16 @@ struct Reader::Impl {
         if (in_zeros) return ends_here();
         end = End::corrupted;
         error = have_header ? "corrupted data after frame " + std::to_string(frames_checked) : "corrupted header";
+    }
+
+    // The compressed stream is damaged here. In the zeros a power cut left, the whole chunks
+    // decompressed before the damage still count (a zeroed checksum after an ending that was
+    // written), and the file ends after them.
+    void stream_damaged() {
+        if (in_zeros)
+            zeros_damaged = true;
+        else
+            damaged();
     }
 
     // Takes the whole chunk at the front of the pending bytes; false when there is none yet.
@@ -269,9 +284,9 @@ struct Reader::Impl {
     }
 
     void take(codec::ChunkType type, std::string_view content) {
-        if (!have_header) {
+        if (!header_read) {
             std::string problem;
-            if (type != codec::ChunkType::header || !codec::decode_header(content, header, problem)) {
+            if (type != codec::ChunkType::header || !codec::decode_header(content, header, snapshot_left, problem)) {
                 if (problem.empty()) return damaged();
                 end = End::corrupted;
                 error = "bad header: " + problem;
@@ -285,8 +300,25 @@ struct Reader::Impl {
                         std::to_string(rules_version);
                 return;
             }
-            have_header = true;
+            // A snapshot that claims more than the file's size cannot all be in it (its bytes are
+            // compressed already and take their room): the file is cut off in it, or says so
+            // falsely. Either way it is not read, and what is read of it stays within the file's size.
+            if (snapshot_left > size) {
+                end = End::corrupted;
+                error = "cut off in its header";
+                return;
+            }
+            header_read = true;
+            have_header = snapshot_left == 0;
             wall_bits = codec::bits_of(header.start_time);
+            return;
+        }
+        if (!have_header) {
+            // The snapshot's chunks, until it is whole.
+            if (type != codec::ChunkType::snapshot || content.size() > snapshot_left) return damaged();
+            header.snapshot.append(content);
+            snapshot_left -= content.size();
+            have_header = snapshot_left == 0;
             return;
         }
         if (type == codec::ChunkType::ending) {
@@ -362,10 +394,10 @@ struct Reader::Impl {
                 stream_ended = true;
                 return;
             }
-            if (rc != Z_OK && rc != Z_BUF_ERROR) return damaged();
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return stream_damaged();
             if (produced > 0) return;
             if (zs.avail_in > 0) {
-                if (rc == Z_BUF_ERROR) return damaged();
+                if (rc == Z_BUF_ERROR) return stream_damaged();
                 continue;
             }
             // Everything given so far is decompressed.

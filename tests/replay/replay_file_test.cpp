@@ -84,6 +84,8 @@ void expect_same_header(const Header& read, const Header& written) {
     EXPECT_EQ(codec::bits_of(read.start_time), codec::bits_of(written.start_time));
     EXPECT_EQ(codec::bits_of(read.keyboard_last_event), codec::bits_of(written.keyboard_last_event));
     EXPECT_EQ(read.files, written.files);
+    EXPECT_TRUE(read.snapshot == written.snapshot)
+        << "a snapshot of " << read.snapshot.size() << " bytes, written " << written.snapshot.size();
 }
 
 bool is_prefix(const std::vector<Frame>& part, const std::vector<Frame>& whole) {
@@ -152,6 +154,74 @@ TEST(ReplayFile, ReadsBackHeaderFramesAndEndingBitForBit) {
         for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(result.replay->frames[i], frames[i]) << "frame " << i;
         EXPECT_EQ(result.replay->ending, ending);
     }
+}
+
+// A continued battle's snapshot: incompressible bytes (as a packed snapshot is) over three chunks,
+// read back whole, frames after it; cut anywhere in it, the file is refused as cut off in its header.
+TEST(ReplayFile, AContinuedBattlesSnapshotReadsBackWholeAcrossItsChunks) {
+    TempDir dir;
+    Header header = varied_header();
+    std::mt19937_64 random(7);
+    header.snapshot.resize((9u << 20) + 3);
+    for (char& byte : header.snapshot) byte = static_cast<char>(random());
+    const std::vector<Frame> frames = varied_frames(60);
+    std::vector<std::uint64_t> offsets;
+    const std::string bytes =
+        write_replay(dir.path() / "a.replay", header, frames, Ending{60, Outcome::won, 1}, &offsets);
+    ASSERT_GT(offsets.front(), header.snapshot.size());
+
+    const ReadResult whole = read_bytes(bytes, RULES);
+    ASSERT_TRUE(whole.replay) << whole.error;
+    expect_same_header(whole.replay->header, header);
+    EXPECT_EQ(whole.replay->frames, frames);
+    for (std::uint64_t cut : {std::uint64_t{40}, offsets.front() / 3, offsets.front() / 2, offsets.front() * 9 / 10}) {
+        const ReadResult result = read_bytes(std::string_view(bytes).substr(0, cut), RULES);
+        EXPECT_FALSE(result.replay) << "cut at " << cut;
+        EXPECT_EQ(result.error, "cut off in its header") << "cut at " << cut;
+    }
+}
+
+// What a snapshot's chunks may not do: claim more than the file holds or than any battle takes,
+// bring more bytes than the header said, come without a snapshot in the header, or leave the
+// snapshot short when the frames begin.
+TEST(ReplayFile, RefusesSnapshotsThatDoNotAddUp) {
+    Header header = BattleStream::header();
+    header.rules_version = RULES;
+    auto file = [&](std::uint64_t claimed, const std::vector<std::string>& pieces, bool frames_after) {
+        Header claiming = header;
+        claiming.snapshot.assign(claimed, 's');
+        std::string stream = codec::chunk(codec::ChunkType::header, codec::encode_header(claiming));
+        for (const std::string& piece : pieces) stream += codec::chunk(codec::ChunkType::snapshot, piece);
+        std::uint64_t wall_bits = codec::bits_of(header.start_time);
+        if (frames_after) {
+            stream += frames_chunk(varied_frames(3), wall_bits);
+            stream += codec::chunk(codec::ChunkType::ending, codec::encode_ending(Ending{3, Outcome::quit, 0}));
+        }
+        return preamble() + deflated(stream);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error;
+    };
+    const std::string megabyte(1u << 20, 's');
+    const Case cases[] = {
+        {"more than the file", file(1u << 20, {}, false), "cut off in its header"},
+        {"more than any battle", file(codec::MAX_SNAPSHOT + 1, {}, false), "bad header: the snapshot is too big"},
+        {"more bytes than said", file(10, {"0123456789a"}, true), "corrupted header"},
+        {"a snapshot chunk without a snapshot", file(0, {"0123"}, true), "corrupted data after frame 0"},
+        {"frames before the snapshot is whole", file(10, {"01234"}, true), "corrupted header"},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = read_bytes(c.bytes, RULES);
+        EXPECT_FALSE(result.replay) << c.what;
+        EXPECT_EQ(result.error, c.error) << c.what;
+    }
+    // The same snapshot in two pieces is whole, and the frames follow.
+    const ReadResult two = read_bytes(file(10, {"01234", "56789"}, true), RULES);
+    ASSERT_TRUE(two.replay) << two.error;
+    EXPECT_EQ(two.replay->header.snapshot, "0123456789");
+    EXPECT_EQ(two.replay->frames.size(), 3u);
 }
 
 TEST(ReplayFile, EqualityOfFramesIsBitForBit) {
@@ -245,8 +315,8 @@ TEST(ReplayFile, AFileCutAtAnyByteReadsEveryWholeChunkBeforeTheCut) {
 
 // Every byte changed in three ways, in a finished replay and in one a kill left without its ending.
 // The reader refuses the file or gives back what was written: all of it when the stream was finished
-// (its checksum covers everything), at least a prefix of the frames when it was not (a changed byte
-// may make the last chunk look cut off); it never crashes and never gives other frames or values.
+// (its checksum covers everything), a prefix of the frames when it was not (a changed byte may make
+// a chunk look cut off, mostly the last); it never crashes and never gives other frames or values.
 TEST(ReplayFile, AChangedByteIsRefusedOrChangesNothing) {
     TempDir dir;
     const Header header = varied_header();
@@ -261,7 +331,7 @@ TEST(ReplayFile, AChangedByteIsRefusedOrChangesNothing) {
         const auto before_last = static_cast<std::size_t>(
             std::lower_bound(offsets.begin(), offsets.end(), offsets.back()) - offsets.begin());
         ASSERT_GT(before_last, 0u);
-        int refused = 0, unchanged = 0;
+        int refused = 0, unchanged = 0, looks_cut = 0;
         for (std::size_t at = 0; at < bytes.size(); ++at) {
             for (unsigned char flip : {0x01, 0x80, 0xff}) {
                 SCOPED_TRACE("byte " + std::to_string(at) + " xor " + std::to_string(flip));
@@ -278,13 +348,16 @@ TEST(ReplayFile, AChangedByteIsRefusedOrChangesNothing) {
                     EXPECT_EQ(result.replay->frames, frames);
                 } else {
                     EXPECT_TRUE(is_prefix(result.replay->frames, frames));
-                    EXPECT_GE(result.replay->frames.size(), before_last) << "only the last chunk may look cut off";
+                    // A changed length of a chunk whose bytes then reach the file's end makes that
+                    // chunk look cut off, as a kill would leave it: rare, and never other frames.
+                    if (result.replay->frames.size() < before_last) ++looks_cut;
                 }
                 EXPECT_EQ(result.replay->ending, ending);
                 ++unchanged;
             }
         }
         EXPECT_GT(refused, 10 * unchanged);
+        EXPECT_LT(100 * looks_cut, refused);
     }
 }
 
@@ -344,7 +417,7 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
     TempDir dir;
     const std::string good = write_replay(dir.path() / "a.replay", varied_header(), varied_frames(3), std::nullopt);
     std::string other_version = good;
-    other_version[8] = 2;
+    other_version[8] = FORMAT_VERSION + 1;
     write_text_file(dir.path() / "empty.replay", "");
     write_text_file(dir.path() / "text.replay", "{\"this\": \"is json\"}\n");
     write_text_file(dir.path() / "other.replay", other_version);
@@ -357,7 +430,8 @@ TEST(ReplayFile, RefusesWhatIsNoReplayOfTheseRules) {
         {"missing.replay", "no such file"},
         {"empty.replay", "empty file"},
         {"text.replay", "not a velmora replay"},
-        {"other.replay", "replay format version 2; this velmora reads version 1"},
+        {"other.replay", "replay format version " + std::to_string(FORMAT_VERSION + 1) +
+                             "; this velmora reads version " + std::to_string(FORMAT_VERSION)},
         {"folder.replay", "a folder, not a file"},
         {"pipe.replay", "not a regular file"},
     };

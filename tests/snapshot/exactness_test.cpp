@@ -132,12 +132,16 @@ std::vector<replay::Frame> player_script(int frames) {
     return script;
 }
 
+// Drones placed so that the home base lives through the script, which launches from it (in the
+// benchmarks' battle an own drone's blast destroys it in the fifth frame).
+constexpr std::uint64_t CROWDED_SEED = 1;
+
 // Plays the crowded battle under the script and, from every `every` frames on, a battle restored
 // from a snapshot of it into a fresh game of another seed; the two agree after every frame and at
 // the next snapshot to the byte.
 void check_crowded(int drones, int every) {
     SCOPED_TRACE(std::to_string(drones) + " drones");
-    CrowdedBattle battle(drones, 300);
+    CrowdedBattle battle(drones, 300, CROWDED_SEED);
     LoopedWorld played(battle.world);
     battle.world.game.game_clock.start(battle.world.clock.now());
     played.loop.resume();

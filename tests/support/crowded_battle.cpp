@@ -9,7 +9,7 @@
 #include "rovers/rover.h"
 #include "support/drones.h"
 
-CrowdedBattle::CrowdedBattle(int drones, int alive) : world(1234, false) {
+CrowdedBattle::CrowdedBattle(int drones, int alive, std::uint64_t seed) : world(seed, false) {
     Scene& scene = *world.scene;
     scene.home_bases_count = 1;
     scene.enemy_bases_count = 30;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "replay/replay_file.h"
+
+class Game;
+class Window;
+
+// What playing a replay's tail did.
+struct TailPlayed {
+    long long frames = 0;  // frames played
+    // Every frame the replay recorded after the checkpoint was played, as recorded.
+    bool whole = false;
+    // When not: why ("the replay ends before the checkpoint", "the replay differs from the
+    // checkpoint's battle at frame 130").
+    std::string why;
+    // The battle's keyboard lockout after the last frame, for the loop that goes on.
+    double keyboard_last_event = 0;
+};
+
+// A battle restored from a checkpoint taken after the first `skip` frames of its replay, brought up
+// to the replay's last written frame: the frames after those are played into it, without drawing,
+// until they are over, the battle ends, or a recorded state hash differs (the battle then stands
+// where that frame left it, and `why` says so). `keyboard_last_event` is the lockout the restored
+// battle had.
+TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, long long skip,
+                            double keyboard_last_event);

@@ -1,0 +1,82 @@
+#include "snapshot/checkpointer.h"
+
+#include <system_error>
+
+#include "io/json_file.h"
+
+Checkpointer::Checkpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { work(); }) {}
+
+Checkpointer::~Checkpointer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool Checkpointer::due(double battle_seconds, bool paused, bool focused) {
+    const bool now = !last_due_ || battle_seconds - *last_due_ >= BATTLE_SECONDS_APART || (paused && !was_paused_) ||
+                     (!focused && was_focused_);
+    was_paused_ = paused;
+    was_focused_ = focused;
+    if (now) last_due_ = battle_seconds;
+    return now;
+}
+
+void Checkpointer::keep(std::function<std::string()> file_bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        waiting_ = std::move(file_bytes);
+    }
+    changed_.notify_all();
+}
+
+void Checkpointer::discard() {
+    std::unique_lock lock(mutex_);
+    waiting_ = nullptr;
+    changed_.wait(lock, [this] { return !writing_; });
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
+}
+
+void Checkpointer::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !writing_ && !waiting_; });
+}
+
+int Checkpointer::written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+std::string Checkpointer::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+// Takes what waits, makes its bytes and writes them, until stopped with nothing waiting.
+void Checkpointer::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_) return;
+        std::function<std::string()> make = std::move(waiting_);
+        waiting_ = nullptr;
+        writing_ = true;
+        lock.unlock();
+        std::string why;
+        try {
+            if (!write_file_atomically(file_, make())) why = "cannot write " + file_.string();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        lock.lock();
+        writing_ = false;
+        if (why.empty())
+            ++written_;
+        else
+            error_ = why;
+        changed_.notify_all();
+    }
+}

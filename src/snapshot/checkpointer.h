@@ -1,0 +1,66 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Keeps one file, the checkpoint of the running battle, up to date: the battle's state is taken at a
+// frame boundary (which is quick), and packed and written by a thread of the checkpointer's own,
+// so that no frame waits for the compression or the disk. Each checkpoint replaces the last
+// atomically (a temporary file, synced, renamed over it), so a crash at any moment leaves the
+// previous checkpoint or the new one, never half of one.
+class Checkpointer {
+public:
+    // Battle time between two checkpoints.
+    static constexpr double BATTLE_SECONDS_APART = 60;
+
+    explicit Checkpointer(std::filesystem::path file);
+    // Writes what it has been given, then stops.
+    ~Checkpointer();
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // After a frame: whether a checkpoint is due, at `battle_seconds` on the battlefield: the first
+    // after BATTLE_SECONDS_APART, the next that much after the last one, and whenever the battle has
+    // just been paused or the window has just lost the focus.
+    bool due(double battle_seconds, bool paused, bool focused);
+
+    // Hands a checkpoint over: `file_bytes` makes the file's bytes on the thread (it owns the state
+    // taken at the frame). One that waits while another is written is replaced by a newer one.
+    void keep(std::function<std::string()> file_bytes);
+
+    // The battle has ended where a checkpoint is no longer needed: drops what waits, waits for the
+    // write under way and removes the file.
+    void discard();
+
+    // Waits until everything handed over is written.
+    void wait();
+
+    // Checkpoints written so far, and why the last that failed did (empty when none has).
+    int written() const;
+    std::string error() const;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void work();
+
+    const std::filesystem::path file_;
+    // When the last checkpoint was due, and the pause and the focus as the last frame had them.
+    std::optional<double> last_due_;
+    bool was_paused_ = false;
+    bool was_focused_ = true;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<std::string()> waiting_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    int written_ = 0;
+    std::string error_;
+    std::thread thread_;
+};
