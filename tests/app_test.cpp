@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "io/json_file.h"
+#include "replay/playback.h"
 #include "snapshot/snapshot.h"
 #include "support/fakes.h"
 #include "support/whole_run.h"
@@ -427,4 +428,20 @@ TEST(Suspend, WhereNothingCanBeWrittenTheClosingScreenSaysTheBattleWasNotKept) {
     EXPECT_TRUE(r.window.canvas_.has_text("The battle could not be kept: cannot write"));
     EXPECT_FALSE(r.window.canvas_.has_text("To continue it, start the game again and press [C] on the start screen."));
     EXPECT_EQ(read_text_file(data), "not a directory");
+}
+
+// The replay of a battle that was suspended ends with the suspend, and plays as it was recorded.
+TEST(Suspend, TheReplayOfASuspendedBattlePlaysAsRecorded) {
+    WholeRun r(ultra_then_suspend());
+    EXPECT_EQ(r.run(), 0);
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(r.dir.path() / ".velmora" / "replays"))
+        if (entry.path().extension() == ".replay") replays.push_back(entry.path());
+    ASSERT_EQ(replays.size(), 1u);
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger game_log, scene_log;
+    std::ostringstream out, err;
+    EXPECT_EQ(check_replay(replays[0], {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("replay ok: ", 0), 0u) << out.str();
 }
