@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "drone_set.h"
 #include "game.h"
 #include "game_loop.h"
+#include "kept_battle.h"
 #include "logging.h"
 #include "random.h"
 #include "replay/recording.h"
@@ -55,21 +59,79 @@ DataDirStatus prepare_data_dir(const std::filesystem::path& dir) {
     return {};
 }
 
-int run_program(Platform& p) {
-    const DataDirStatus data_dir = prepare_data_dir(p.data_dir);
+namespace {
 
-    // The battle draws from the seed alone; the installation identifier from a stream of its own, so
-    // that a replay needs only the seed whether or not this run made a new identifier.
+// How one pass from the start screen ended: the program is done, or the start screen comes again
+// with a game made anew (a kept battle could not be restored into the last one).
+enum class Pass { done, start_again };
+
+// What stays from one pass to the next.
+struct RunState {
+    explicit RunState(Platform& platform)
+        : p(platform),
+          data_dir(prepare_data_dir(platform.data_dir)),
+          keyboard(platform.clock, platform.window.keys()),
+          id_random(platform.seed ^ 0x9e3779b97f4a7c15ULL) {}
+
+    Platform& p;
+    DataDirStatus data_dir;
+    Keyboard keyboard;
+    // The installation identifier draws from a stream of its own, so that a replay needs only the
+    // seed whether or not this run made a new identifier.
+    SeededRandom id_random;
+    bool first_pass = true;
+    std::optional<std::string> update_url;
+    // A kept battle that could not be restored in the last pass: the start screen says why.
+    KeptBattleNote failed_restore;
+};
+
+std::string seconds_text(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Where the replay of a continued battle would start. A replay plays a battle from its beginning, so
+// a battle that goes on from a snapshot can be recorded only once a replay's header carries that
+// snapshot; until then a continued battle is not recorded and `recorder` stays empty.
+void start_continued_recording(Platform& p, Game& /*game*/, LiveInput& /*live*/,
+                               std::optional<RecordingInput>& /*recorder*/, std::filesystem::path& /*replay_file*/) {
+    p.game_log.info("This continued battle is not recorded");
+}
+
+// The start screen's note on the kept battle and what the log keeps of it.
+KeptBattleNote note_of(const kept_battle::Lookup& kept, Logger& log) {
+    KeptBattleNote note;
+    if (kept.battle) note.battle = kept.battle->summary;
+    if (!kept.error.empty()) {
+        note.unreadable = kept.error;
+        note.set_aside_as = kept.set_aside.filename().string();
+        log.warning("The suspended battle cannot be continued: " + kept.error +
+                    (kept.set_aside.empty() ? std::string() : "; set aside as " + kept.set_aside.string()));
+    }
+    return note;
+}
+
+Pass run_pass(RunState& run) {
+    Platform& p = run.p;
+    const bool writable = run.data_dir.writable;
+
+    // The battle draws from the seed alone (a continued battle takes the generator's state from its
+    // snapshot).
     SeededRandom random(p.seed);
-    SeededRandom id_random(p.seed ^ 0x9e3779b97f4a7c15ULL);
 
     // The game first, then its battlefield (which reads scene.json), then the window's interface.
     Game game(GameServices{p.clock, random, p.sound, p.game_log, p.scene_log, p.out, p.data_dir});
-    if (!data_dir.writable) {
+    if (!writable) {
         // Said once on the console and kept on the status bar; the game plays on without saving.
         std::string warning =
-            "Nothing will be saved: cannot write to " + p.data_dir.string() + " (" + data_dir.reason + ")";
-        p.game_log.warning(warning);
+            "Nothing will be saved: cannot write to " + p.data_dir.string() + " (" + run.data_dir.reason + ")";
+        if (run.first_pass) p.game_log.warning(warning);
         game.status_bar.warning(warning);
     }
     BattlefieldScene scene(game);
@@ -77,53 +139,121 @@ int run_program(Platform& p) {
     game.init_screen(p.window);
     game.deserialize();
     game.own_drone_set.deserialize();
-    Keyboard keyboard(p.clock, p.window.keys());
 
-    if (p.configure_logging && data_dir.writable) p.configure_logging();
+    if (run.first_pass) {
+        if (p.configure_logging && writable) p.configure_logging();
+        run.update_url = check_for_update(p.on_steam, p.http, p.data_dir, run.id_random, p.out);
+        run.first_pass = false;
+    }
 
-    std::optional<std::string> update_url = check_for_update(p.on_steam, p.http, p.data_dir, id_random, p.out);
+    // A kept battle is offered only where it can be taken out of its place once it goes on.
+    kept_battle::Lookup kept;
+    if (writable) kept = kept_battle::find(p.data_dir);
+    KeptBattleNote note = note_of(kept, p.game_log);
+    if (!run.failed_restore.unreadable.empty()) note = std::exchange(run.failed_restore, {});
 
-    ScreenIO io{p.window, keyboard, p.clock};
-    if (intro_screen(io, game, p.browser, update_url, p.on_steam) == ScreenResult::left) {
-        cleanup_everything(game, data_dir.writable);
-        return 0;
+    ScreenIO io{p.window, run.keyboard, p.clock};
+    const ScreenResult chosen = intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
+    if (chosen == ScreenResult::left) {
+        cleanup_everything(game, writable);
+        return Pass::done;
+    }
+    const bool continuing = chosen == ScreenResult::continued;
+    if (continuing) {
+        const std::string error = kept_battle::restore(game, *kept.battle);
+        if (!error.empty()) {
+            const std::filesystem::path aside = kept_battle::set_aside_unreadable(p.data_dir);
+            p.game_log.warning("The suspended battle cannot be continued: " + error +
+                               (aside.empty() ? std::string() : "; set aside as " + aside.string()));
+            run.failed_restore = {std::nullopt, error, aside.filename().string()};
+            return Pass::start_again;
+        }
+        p.game_log.info("Battle continued at " + seconds_text(game.game_duration().value_or(0)) +
+                        " s on the battlefield");
     }
     loading_screen(io);
     if (loaded_screen(io, scene) == ScreenResult::stopped) {
-        cleanup_everything(game, data_dir.writable);
-        return 0;
+        cleanup_everything(game, writable);
+        return Pass::done;
+    }
+
+    // The kept battle leaves its place as a battle starts: continued, or abandoned by a new one.
+    if (continuing) {
+        if (!kept_battle::take(p.data_dir))
+            p.game_log.warning("The suspended battle could not be moved out of its place");
+    } else if (kept.battle) {
+        const bool record = kept_battle::abandon(game, *kept.battle, p.data_dir);
+        p.game_log.info(std::string("The suspended battle was abandoned") + (record ? ": a new personal record" : ""));
     }
 
     // The battle starts: its clock, the bases, the replay and the first spawns, all at one time. The
-    // frame cap starts once they are done, and the time they took stays out of the battle.
+    // frame cap starts once they are done, and the time they took stays out of the battle. A
+    // continued battle has all of these from its snapshot; the time since it was kept counts as
+    // paused, so its clock goes on from where it stood.
     const double start = p.clock.now();
-    game.game_clock.start(start);
-    replay::Header header = battle_header(game, p.seed, p.on_steam, start, keyboard.last_event);
-    game.start();
     LiveInput live(p.window, p.clock, GameLoop::FPS);
     std::optional<RecordingInput> recorder;
     std::filesystem::path replay_file;
-    if (data_dir.writable) {
-        std::string error;
-        auto writer = start_replay_file(p.data_dir, std::chrono::system_clock::now(), header, replay_file, error);
-        if (writer) {
-            recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
-        } else {
-            p.game_log.warning("This game is not recorded: " + error);
-            game.status_bar.warning("This game is not recorded: " + error);
+    if (continuing) {
+        kept_battle::go_on(game, start);
+        start_continued_recording(p, game, live, recorder, replay_file);
+    } else {
+        game.game_clock.start(start);
+        replay::Header header = battle_header(game, p.seed, p.on_steam, start, run.keyboard.last_event);
+        game.start();
+        if (writable) {
+            std::string error;
+            auto writer = start_replay_file(p.data_dir, std::chrono::system_clock::now(), header, replay_file, error);
+            if (writer) {
+                recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
+            } else {
+                p.game_log.warning("This game is not recorded: " + error);
+                game.status_bar.warning("This game is not recorded: " + error);
+            }
         }
     }
-    GameLoop loop(game, p.window, recorder ? static_cast<BattleInput&>(*recorder) : live, keyboard.last_event);
-    loop.begin(start);
+    GameLoop loop(game, p.window, recorder ? static_cast<BattleInput&>(*recorder) : live, run.keyboard.last_event);
+    if (continuing)
+        loop.resume();
+    else
+        loop.begin(start);
     while (game.running) loop.frame();
     if (recorder) recorder->finish(game);
-    keyboard.last_event = loop.keyboard_last_event();
+    run.keyboard.last_event = loop.keyboard_last_event();
+    const std::string seconds = seconds_text(game.game_duration().value_or(0));
 
-    // The personal record: the longest time on the battlefield in any Ultra game, won or not. Its
-    // replay is kept while it is the record.
-    if (game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
+    bool over = true;
+    if (game.suspending) {
+        // Kept between two frames, without the quit submenu it was suspended from. A battle that
+        // cannot be kept is over after all.
+        game.set_submenu(nullptr);
+        const std::filesystem::path file = p.data_dir / kept_battle::FILE_NAME;
+        over = !(writable && kept_battle::keep(game, p.data_dir, unix_now()));
+        if (over)
+            p.game_log.warning("The battle could not be kept in " + file.string());
+        else
+            p.game_log.info("Battle suspended at " + seconds + " s on the battlefield, kept in " + file.string());
+        if (continuing) kept_battle::forget_continued(p.data_dir);
+        // The personal record: the longest time on the battlefield in any Ultra game, won or not. A
+        // kept battle is not over and counts when it ends.
+        if (over && game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
+        suspended_screen(io, game, file, !over, p.on_steam);
+    } else {
+        p.game_log.info("Battle ended after " + seconds + " s on the battlefield");
+        if (continuing) kept_battle::forget_continued(p.data_dir);
+        // Its replay is kept while it is the record.
+        if (game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
+        game_over_screen(io, game, p.on_steam);
+    }
+    cleanup_everything(game, writable);
+    return Pass::done;
+}
 
-    game_over_screen(io, game, p.on_steam);
-    cleanup_everything(game, data_dir.writable);
+}  // namespace
+
+int run_program(Platform& p) {
+    RunState run(p);
+    while (run_pass(run) == Pass::start_again) {
+    }
     return 0;
 }

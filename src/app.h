@@ -44,4 +44,7 @@ DataDirStatus prepare_data_dir(const std::filesystem::path& dir);
 // be written the game still plays: one warning on the console and the status bar says that nothing
 // will be saved and why, logging stays on the console, and no file is written or touched. Otherwise
 // the battle is recorded as a replay in the replays folder.
+// "Suspend" in the quit submenu keeps the battle in the data folder (suspended.snapshot) and closes
+// with a screen of its own; the next run's start screen offers it (C), and a new battle abandons it.
+// A kept battle that cannot be read or restored is set aside and the start screen says why.
 int run_program(Platform& platform);

@@ -161,6 +161,8 @@ std::string usage_text() {
            "                          plays as recorded, 1 when not\n"
            "\n"
            "In the battle, Pause or F9 pauses and goes on. Every battle is recorded in ~/.velmora/replays.\n"
+           "Q then S suspends the battle: it is kept in ~/.velmora/suspended.snapshot, and C on the next\n"
+           "start screen continues it.\n"
            "\n"
            "A value may also follow an '=' (--scale=2). Arguments that are not options are ignored: option\n"
            "parsing stops at the first of them, or after \"--\". Exit status: 0 when the game ends normally,\n"

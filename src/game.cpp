@@ -53,9 +53,12 @@ void Game::start() {
 
 bool Game::keep_record() {
     if (!is_ultra()) return false;
-    double duration = game_duration().value_or(0);
-    if (highest_score && duration <= *highest_score) return false;
-    highest_score = duration;
+    return keep_record(game_duration().value_or(0));
+}
+
+bool Game::keep_record(double seconds) {
+    if (highest_score && seconds <= *highest_score) return false;
+    highest_score = seconds;
     return true;
 }
 
@@ -97,6 +100,12 @@ void Game::set_caption() {
 
 void Game::quit() {
     logger.info("Quitting");
+    running = false;
+}
+
+void Game::suspend() {
+    logger.info("Suspending");
+    suspending = true;
     running = false;
 }
 

@@ -62,6 +62,8 @@ public:
     Rover* rover = nullptr;
     Swarm* swarm = nullptr;
     bool running = true;
+    // Set by "Suspend" in the quit submenu: the battle ends after this frame to be kept, not over.
+    bool suspending = false;
     // While paused the battle stands still: the loop draws and takes keys, but no rule runs.
     bool paused = false;
     double fps = 0;
@@ -94,11 +96,16 @@ public:
     // After an Ultra game, won or not: its time on the battlefield becomes the personal record when
     // there is none yet or it is longer. True when it did.
     bool keep_record();
+    // The same for an Ultra game that ended elsewhere (an abandoned kept battle) after `seconds` on
+    // the battlefield.
+    bool keep_record(double seconds);
     void cycle_rovers();
     void cycle_swarms();
     void set_caption();
     const std::string& caption() const { return caption_; }
     void quit();
+    // Ends the battle after this frame to keep it for later (the program writes it once the loop ends).
+    void suspend();
     // Pauses the battle or lets it go on.
     void toggle_pause();
     // True for the keys that pause the battle and let it go on; they do nothing else anywhere.

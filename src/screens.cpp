@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "game.h"
 #include "scene/scene.h"
@@ -39,6 +40,40 @@ void draw_lines(Window& window, const std::vector<ScreenLine>& lines) {
     window.present();
 }
 
+// The closing lines that the end screen and the suspended battle's screen share.
+void add_closing_lines(std::vector<ScreenLine>& lines, bool on_steam) {
+    Color white = Color::named("white");
+    lines.push_back({program_name() + " disarmed and closing.", Color::named("lightgreen")});
+    lines.push_back({on_steam ? "Good night, commander." : "Good night, commander. Reduv Izuviz!", white});
+    lines.push_back({"Press [Enter] to quit", white});
+}
+
+// "Ultra" or "3 enemy / 1 own bases".
+std::string battle_kind(const snapshot::Summary& battle) {
+    if (battle.ultra) return "Ultra";
+    return std::to_string(battle.enemy_bases) + " enemy / " + std::to_string(battle.own_bases) + " own bases";
+}
+
+// Lines under the start screen's last one: the kept battle to continue, and what a new battle does
+// to it; or why the kept battle could not be continued.
+void add_kept_battle_lines(std::vector<ScreenLine>& lines, const KeptBattleNote& kept) {
+    if (kept.battle) {
+        const snapshot::Summary& battle = *kept.battle;
+        lines.push_back({"[C] to continue: " + battle_kind(battle) + ", " + whole(battle.seconds) +
+                             " s on battlefield, suspended " + local_date_time(battle.kept_at),
+                         Color::named("lightgreen")});
+        lines.push_back({"A new battle ([Enter] or [U]) abandons the suspended one", Color::named("yellow")});
+    }
+    if (!kept.unreadable.empty()) {
+        Color red = Color::named("red");
+        lines.push_back({kept.set_aside_as.empty()
+                             ? "The suspended battle could not be continued:"
+                             : "The suspended battle could not be continued (kept as " + kept.set_aside_as + "):",
+                         red});
+        lines.push_back({kept.unreadable, red});
+    }
+}
+
 std::vector<ScreenLine> armed_lines(const Scene& scene) {
     Color red = Color::named("red");
     return {
@@ -61,13 +96,22 @@ double round_half_even(double value) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
+std::string local_date_time(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[64];
+    if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) == 0)
+        return "at an unknown time";
+    return text;
+}
+
 ScreenLine get_personal_record_line(std::optional<double> highest_score) {
     std::string record = (highest_score && *highest_score != 0) ? whole(*highest_score) + " sec" : "not set";
     return {"Your personal record in Ultra (1 own base, 30 enemy bases): " + record, Color::named("lightblue")};
 }
 
 std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::optional<std::string>& update_url,
-                                    std::optional<double> highest_score, bool on_steam) {
+                                    std::optional<double> highest_score, bool on_steam, const KeptBattleNote& kept) {
     Color white = Color::named("white");
     Color yellow = Color::named("yellow");
     std::vector<ScreenLine> lines = {
@@ -107,15 +151,16 @@ std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::o
     lines.push_back({"Enemy bases: " + std::to_string(enemy_bases) + "  [Up] or [Down] to change", white});
     lines.push_back({"Own bases: " + std::to_string(own_bases) + "     [PgUp] or [PgDown] to change", white});
     lines.push_back({"[Enter] to proceed or [U] to play Ultra", white});
+    add_kept_battle_lines(lines, kept);
     return lines;
 }
 
 ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::optional<std::string>& update_url,
-                          bool on_steam) {
+                          bool on_steam, const KeptBattleNote& kept) {
     Scene& scene = *game.scene;
     int enemy = scene.enemy_bases_count;
     int own = scene.home_bases_count;
-    auto build = [&] { return intro_lines(enemy, own, update_url, game.highest_score, on_steam); };
+    auto build = [&] { return intro_lines(enemy, own, update_url, game.highest_score, on_steam, kept); };
     auto proceed = [&] {
         scene.enemy_bases_count = enemy;
         scene.home_bases_count = own;
@@ -131,6 +176,7 @@ ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::
         if (io.window.poll_quit()) return proceed();
         draw_lines(io.window, lines);
         if (kb.pressed(keys::Return)) return proceed();
+        if (kept.battle && kb.pressed(keys::letter('c'))) return ScreenResult::continued;
         if (kb.pressed(keys::letter('u'))) {
             own = 1;
             enemy = 30;
@@ -197,14 +243,44 @@ std::vector<ScreenLine> game_over_lines(const Game& game, bool on_steam) {
     lines.push_back({"", white});
     lines.push_back(get_personal_record_line(game.highest_score));
     lines.push_back({"", white});
-    lines.push_back({program_name() + " disarmed and closing.", Color::named("lightgreen")});
-    lines.push_back({on_steam ? "Good night, commander." : "Good night, commander. Reduv Izuviz!", white});
-    lines.push_back({"Press [Enter] to quit", white});
+    add_closing_lines(lines, on_steam);
     return lines;
 }
 
 void game_over_screen(ScreenIO io, const Game& game, bool on_steam) {
     std::vector<ScreenLine> lines = game_over_lines(game, on_steam);
+    while (!io.window.poll_quit()) {
+        draw_lines(io.window, lines);
+        if (io.keyboard.pressed(keys::Return)) return;
+        io.clock.sleep(SCREEN_PASS_PAUSE);
+    }
+}
+
+std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam) {
+    Color white = Color::named("white");
+    const std::string seconds = whole(game.game_duration().value_or(0));
+    std::vector<ScreenLine> lines;
+    lines.push_back({"[SUSPEND] signal received.", white});
+    if (kept) {
+        lines.push_back({"Battle suspended after " + seconds + " s on battlefield and kept in", white});
+        lines.push_back({file.string(), white});
+        lines.push_back({"", white});
+        lines.push_back(
+            {"To continue it, start the game again and press [C] on the start screen.", Color::named("lightblue")});
+    } else {
+        Color red = Color::named("red");
+        lines.push_back({"The battle could not be kept: cannot write", red});
+        lines.push_back({file.string(), red});
+        lines.push_back({"", white});
+        lines.push_back({"It ended after " + seconds + " s on battlefield.", white});
+    }
+    lines.push_back({"", white});
+    add_closing_lines(lines, on_steam);
+    return lines;
+}
+
+void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam) {
+    std::vector<ScreenLine> lines = suspended_lines(game, file, kept, on_steam);
     while (!io.window.poll_quit()) {
         draw_lines(io.window, lines);
         if (io.keyboard.pressed(keys::Return)) return;

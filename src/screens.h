@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "services.h"
+#include "snapshot/snapshot.h"
 #include "ux/color.h"
 
 class Game;
@@ -14,9 +17,18 @@ class Keyboard;
 
 // What a screen before the battle reports to the program's entry.
 enum class ScreenResult {
-    proceed,  // go on to the next screen or the battle
-    left,     // the player opened a web page: save and end
-    stopped,  // the player stopped on the armed screen: save and end
+    proceed,    // go on to the next screen or the battle
+    left,       // the player opened a web page: save and end
+    stopped,    // the player stopped on the armed screen: save and end
+    continued,  // the player chose to continue the kept battle (C on the start screen)
+};
+
+// What the start screen tells of the battle kept by "Suspend": one that C continues, or why the one
+// that was kept could not be continued.
+struct KeptBattleNote {
+    std::optional<snapshot::Summary> battle;
+    std::string unreadable;    // one line: why not; empty when nothing went wrong
+    std::string set_aside_as;  // the name it now has in the data folder; empty when it could not move
 };
 
 // One line of a text screen and its colour.
@@ -45,15 +57,19 @@ double round_half_even(double value);
 // "... : not set" without a record or with a record of 0.
 ScreenLine get_personal_record_line(std::optional<double> highest_score);
 
-// The start screen's lines for the given counts, download address and edition.
-std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::optional<std::string>& update_url,
-                                    std::optional<double> highest_score, bool on_steam);
+// A wall time (seconds since 1970 UTC) as the local date and time to the minute: "2026-12-16 19:45".
+std::string local_date_time(std::int64_t seconds);
 
-// The start screen: news, web links, the base counts and the Ultra game. Answers proceed (Return,
-// U or a close request; the counts are then written to the battlefield) or left (H, R or N opened a
-// web page; the battlefield keeps its counts).
+// The start screen's lines for the given counts, download address, edition and kept battle.
+std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::optional<std::string>& update_url,
+                                    std::optional<double> highest_score, bool on_steam,
+                                    const KeptBattleNote& kept = {});
+
+// The start screen: news, web links, the base counts, the Ultra game and the kept battle. Answers
+// proceed (Return, U or a close request; the counts are then written to the battlefield), continued
+// (C while a battle is kept) or left (H, R or N opened a web page; the battlefield keeps its counts).
 ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::optional<std::string>& update_url,
-                          bool on_steam);
+                          bool on_steam, const KeptBattleNote& kept = {});
 
 // The loading screen: growing dots for 1.6 s, or until a close request. Always proceeds.
 ScreenResult loading_screen(ScreenIO io);
@@ -66,3 +82,10 @@ std::vector<ScreenLine> game_over_lines(const Game& game, bool on_steam);
 
 // The end screen: the result of the battle until Return or a close request.
 void game_over_screen(ScreenIO io, const Game& game, bool on_steam);
+
+// The closing screen of a suspended battle: kept in `file` (or, when `kept` is false, not kept after
+// all) and how to continue it.
+std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam);
+
+// The closing screen of a suspended battle, until Return or a close request, as the end screen.
+void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam);

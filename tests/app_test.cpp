@@ -10,9 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "io/json_file.h"
+#include "replay/playback.h"
+#include "snapshot/snapshot.h"
 #include "support/fakes.h"
 #include "support/whole_run.h"
 #include "ux/statusbar.h"
@@ -226,4 +229,219 @@ TEST(UnwritableDataDir, AWritableDirectoryIsCreatedAndTheProbeLeavesNothing) {
     EXPECT_TRUE(status.reason.empty());
     ASSERT_TRUE(std::filesystem::is_directory(dir.path() / "home" / ".velmora"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "home" / ".velmora"));
+}
+
+// ---- Suspending and continuing ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run on the data folder another run left.
+void copy_data(WholeRun& from, WholeRun& to) {
+    fs::copy(from.dir.path() / ".velmora", to.dir.path() / ".velmora", fs::copy_options::recursive);
+}
+
+// The seconds a log record "INFO:<prefix><seconds> s on the battlefield..." tells, or -1.
+double logged_seconds(const RecordingLogger& log, const std::string& prefix) {
+    for (const auto& record : log.records)
+        if (record.starts_with("INFO:" + prefix)) return std::stod(record.substr(5 + prefix.size()));
+    return -1;
+}
+
+std::optional<double> record_of(WholeRun& r) {
+    auto j = OrderedJson::parse(r.file("game.json"));
+    if (j["highest_score"].is_null()) return std::nullopt;
+    return j["highest_score"].get<double>();
+}
+
+// The first text drawn that starts so, or none.
+std::optional<CanvasOp> text_starting(WholeRun& r, std::string_view start) {
+    for (const CanvasOp& op : r.window.canvas_.ops)
+        if (op.kind == CanvasOp::text && op.str.starts_with(start)) return op;
+    return std::nullopt;
+}
+
+// The line of the start screen that offers the kept battle, or none.
+std::optional<CanvasOp> continue_line(WholeRun& r) { return text_starting(r, "[C] to continue"); }
+
+// U on the start screen, Return on the armed screen, two seconds of battle, then Q and S, and Return
+// on the closing screen.
+std::vector<TimedKeysWindow::Hold> ultra_then_suspend() {
+    return {{0.5, keys::letter('u')},
+            {2.5, keys::Return},
+            {4.0, keys::letter('q')},
+            {4.5, keys::letter('s')},
+            {6.0, keys::Return}};
+}
+
+// C on the start screen, Return on the armed screen, two seconds of battle, then Q and `last` (S
+// suspends again, Return quits), and Return on the screen that follows.
+std::vector<TimedKeysWindow::Hold> continue_then(Key last) {
+    return {{0.5, keys::letter('c')}, {2.5, keys::Return}, {4.0, keys::letter('q')}, {4.5, last}, {6.0, keys::Return}};
+}
+
+const fs::path kept_file{"suspended.snapshot"};
+
+}  // namespace
+
+// An Ultra battle suspended, continued, suspended again, continued and quit: each part goes on
+// from the time on the battlefield where the last stood, the record is untouched until the battle
+// is over and is then its whole time, and nothing is left to continue.
+TEST(Suspend, ABattleGoesOnAcrossRunsAndCountsForTheRecordOnceItIsOver) {
+    WholeRun first(ultra_then_suspend());
+    EXPECT_EQ(first.run(), 0);
+    const fs::path data = first.dir.path() / ".velmora";
+    ASSERT_TRUE(fs::exists(data / kept_file));
+    EXPECT_TRUE(first.window.canvas_.has_text("[SUSPEND] signal received."));
+    EXPECT_TRUE(first.window.canvas_.has_text((data / kept_file).string()));
+    EXPECT_FALSE(first.window.canvas_.has_text("[ABORT] signal received."));
+    EXPECT_EQ(record_of(first), std::nullopt) << "a suspended battle is not over";
+    const double kept_at = logged_seconds(first.game_log, "Battle suspended at ");
+    EXPECT_GT(kept_at, 1.5);
+    EXPECT_LT(kept_at, 2.5);
+    // The player's files are saved as on any quit.
+    EXPECT_NE(first.file("scene.json").find("\"enemy_bases_count\": 30"), std::string::npos);
+
+    WholeRun second(continue_then(keys::letter('s')));
+    copy_data(first, second);
+    EXPECT_EQ(second.run(), 0);
+    const std::optional<CanvasOp> offer = continue_line(second);
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->str.rfind("[C] to continue: Ultra, 2 s on battlefield, suspended 2", 0), 0u) << offer->str;
+    EXPECT_TRUE(second.window.canvas_.has_text("A new battle ([Enter] or [U]) abandons the suspended one"));
+    EXPECT_EQ(logged_seconds(second.game_log, "Battle continued at "), kept_at);
+    const double kept_again = logged_seconds(second.game_log, "Battle suspended at ");
+    EXPECT_NEAR(kept_again - kept_at, 2.0, 0.3) << "the time away is not time on the battlefield";
+    EXPECT_EQ(record_of(second), std::nullopt);
+    EXPECT_TRUE(fs::exists(second.dir.path() / ".velmora" / kept_file)) << "kept anew";
+    EXPECT_FALSE(fs::exists(second.dir.path() / ".velmora" / "suspended.continued.snapshot"));
+
+    WholeRun third(continue_then(keys::Return));
+    copy_data(second, third);
+    EXPECT_EQ(third.run(), 0);
+    EXPECT_EQ(logged_seconds(third.game_log, "Battle continued at "), kept_again);
+    const double ended = logged_seconds(third.game_log, "Battle ended after ");
+    EXPECT_NEAR(ended - kept_again, 2.0, 0.3);
+    ASSERT_TRUE(record_of(third).has_value());
+    EXPECT_NEAR(*record_of(third), ended, 0.001) << "the whole battle's time, counted once";
+    EXPECT_TRUE(third.window.canvas_.has_text("[ABORT] signal received."));
+    const fs::path third_data = third.dir.path() / ".velmora";
+    EXPECT_FALSE(fs::exists(third_data / kept_file));
+    EXPECT_FALSE(fs::exists(third_data / "suspended.continued.snapshot"));
+
+    WholeRun fourth({{0.5, keys::letter('c')}, {1.0, keys::letter('h')}});
+    copy_data(third, fourth);
+    EXPECT_EQ(fourth.run(), 0);
+    EXPECT_FALSE(continue_line(fourth).has_value()) << "a battle is continued once";
+    EXPECT_EQ(fourth.browser.opened.size(), 1u) << "C did nothing";
+}
+
+// A new battle abandons the kept one once it starts (not when the player stops on the armed
+// screen): the kept Ultra battle counts for the record with its time, then it is gone.
+TEST(Suspend, ANewBattleAbandonsTheKeptOneAndAnUltraOneCountsForTheRecord) {
+    WholeRun first(ultra_then_suspend());
+    EXPECT_EQ(first.run(), 0);
+    const double kept_at = logged_seconds(first.game_log, "Battle suspended at ");
+
+    WholeRun stopped({{0.5, keys::Down}, {1.0, keys::Return}, {3.0, keys::letter('c')}});
+    copy_data(first, stopped);
+    EXPECT_EQ(stopped.run(), 0);
+    EXPECT_TRUE(fs::exists(stopped.dir.path() / ".velmora" / kept_file)) << "no battle started";
+    EXPECT_EQ(record_of(stopped), std::nullopt);
+
+    // Down: 29 enemy bases, no Ultra battle of its own.
+    WholeRun abandoning({{0.5, keys::Down},
+                         {1.0, keys::Return},
+                         {3.0, keys::Return},
+                         {4.5, keys::letter('q')},
+                         {5.0, keys::Return},
+                         {6.5, keys::Return}});
+    copy_data(first, abandoning);
+    EXPECT_EQ(abandoning.run(), 0);
+    EXPECT_TRUE(abandoning.window.canvas_.has_text("A new battle ([Enter] or [U]) abandons the suspended one"));
+    EXPECT_TRUE(abandoning.game_log.contains("INFO:The suspended battle was abandoned: a new personal record"));
+    EXPECT_FALSE(fs::exists(abandoning.dir.path() / ".velmora" / kept_file));
+    ASSERT_TRUE(record_of(abandoning).has_value());
+    EXPECT_NEAR(*record_of(abandoning), kept_at, 0.001);
+    EXPECT_NE(abandoning.file("scene.json").find("\"enemy_bases_count\": 29"), std::string::npos);
+}
+
+// A kept battle that cannot be read is set aside before the start screen, which says so and why,
+// once; the game plays on as if none were kept.
+TEST(Suspend, AnUnreadableKeptBattleIsSetAsideAndTheStartScreenSaysWhy) {
+    WholeRun r({{0.5, keys::letter('c')}, {1.0, keys::letter('h')}});
+    const fs::path data = r.dir.path() / ".velmora";
+    write_text_file(data / kept_file, "VMSNAPSH\2\0");
+    write_text_file(data / "suspended.unreadable.snapshot", "an earlier one");
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_TRUE(r.window.canvas_.has_text(
+        "The suspended battle could not be continued (kept as suspended.unreadable.2.snapshot):"));
+    const CanvasOp* why = r.window.canvas_.find_text("the snapshot is cut short");
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->color, Color::named("red"));
+    EXPECT_FALSE(continue_line(r).has_value());
+    EXPECT_EQ(read_text_file(data / "suspended.unreadable.2.snapshot"), "VMSNAPSH\2\0");
+    EXPECT_EQ(read_text_file(data / "suspended.unreadable.snapshot"), "an earlier one");
+    EXPECT_FALSE(fs::exists(data / kept_file));
+    EXPECT_TRUE(r.game_log.contains("WARNING:The suspended battle cannot be continued: the snapshot is cut short"));
+
+    WholeRun next({{0.5, keys::letter('h')}});
+    copy_data(r, next);
+    EXPECT_EQ(next.run(), 0);
+    EXPECT_FALSE(next.window.canvas_.has_text("the snapshot is cut short")) << "said once";
+}
+
+// A kept battle that reads but cannot be restored: C brings the start screen back, made anew, with
+// the reason, the file set aside; a new battle then plays as usual.
+TEST(Suspend, AKeptBattleThatCannotBeRestoredIsSetAsideAndANewBattlePlays) {
+    WholeRun r({{0.5, keys::letter('c')},
+                {1.5, keys::Return},
+                {3.5, keys::Return},
+                {5.0, keys::letter('q')},
+                {5.5, keys::Return},
+                {7.0, keys::Return}});
+    const fs::path data = r.dir.path() / ".velmora";
+    const std::string bytes = snapshot::pack("abc", snapshot::Summary{true, 30, 1, 42, 1797000000});
+    write_text_file(data / kept_file, bytes);
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_TRUE(continue_line(r).has_value()) << "it reads, so it was offered";
+    EXPECT_TRUE(r.window.canvas_.has_text(
+        "The suspended battle could not be continued (kept as suspended.unreadable.snapshot):"));
+    const std::optional<CanvasOp> why = text_starting(r, "corrupted state: ");
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(why->color, Color::named("red"));
+    EXPECT_EQ(read_text_file(data / "suspended.unreadable.snapshot"), bytes);
+    EXPECT_FALSE(fs::exists(data / kept_file));
+    EXPECT_TRUE(r.game_log.contains("INFO:Battle ended after "));
+    EXPECT_TRUE(r.window.canvas_.has_text("[ABORT] signal received."));
+    EXPECT_EQ(record_of(r), std::nullopt) << "nothing abandoned: it could not be continued";
+}
+
+// Where nothing can be written, suspending ends the battle all the same and says it could not be
+// kept; nothing is written.
+TEST(Suspend, WhereNothingCanBeWrittenTheClosingScreenSaysTheBattleWasNotKept) {
+    WholeRun r(ultra_then_suspend());
+    const fs::path data = r.dir.path() / ".velmora";
+    write_text_file(data, "not a directory");
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_TRUE(r.window.canvas_.has_text("The battle could not be kept: cannot write"));
+    EXPECT_FALSE(r.window.canvas_.has_text("To continue it, start the game again and press [C] on the start screen."));
+    EXPECT_EQ(read_text_file(data), "not a directory");
+}
+
+// The replay of a battle that was suspended ends with the suspend, and plays as it was recorded.
+TEST(Suspend, TheReplayOfASuspendedBattlePlaysAsRecorded) {
+    WholeRun r(ultra_then_suspend());
+    EXPECT_EQ(r.run(), 0);
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(r.dir.path() / ".velmora" / "replays"))
+        if (entry.path().extension() == ".replay") replays.push_back(entry.path());
+    ASSERT_EQ(replays.size(), 1u);
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger game_log, scene_log;
+    std::ostringstream out, err;
+    EXPECT_EQ(check_replay(replays[0], {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("replay ok: ", 0), 0u) << out.str();
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 #include "scene/scene.h"
 #include "settings.h"
 #include "support/scripted_screen.h"
@@ -373,3 +378,124 @@ TEST(PersonalRecordLine, RoundsHalvesToTheEvenSecond) {
 }
 
 }  // namespace
+
+// ---- The kept battle ----
+
+namespace {
+
+// Local time as the machine's zone gives it; the tests that show it run in UTC.
+struct UtcZone {
+    UtcZone() {
+        if (const char* tz = std::getenv("TZ")) old = tz;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~UtcZone() {
+        if (old)
+            ::setenv("TZ", old->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    std::optional<std::string> old;
+};
+
+}  // namespace
+
+TEST(LocalDateTime, ShowsTheMinuteInTheLocalZone) {
+    UtcZone utc;
+    EXPECT_EQ(local_date_time(0), "1970-01-01 00:00");
+    EXPECT_EQ(local_date_time(1797000000), "2026-12-11 14:40");
+    EXPECT_EQ(local_date_time(1797000059), "2026-12-11 14:40");
+    ::setenv("TZ", "UTC-2", 1);  // two hours east
+    ::tzset();
+    EXPECT_EQ(local_date_time(1797000000), "2026-12-11 16:40");
+}
+
+// The lines under the start screen's last one: the kept battle to continue and the warning that a
+// new battle abandons it; or why the kept one could not be continued; or nothing.
+TEST_F(ScreensTest, StartScreenOffersTheKeptBattleOrSaysWhyItCannot) {
+    UtcZone utc;
+    const Color lightgreen = Color::named("lightgreen");
+    const ScreenLine abandons{"A new battle ([Enter] or [U]) abandons the suspended one", yellow};
+    const struct {
+        const char* what;
+        KeptBattleNote kept;
+        std::vector<ScreenLine> extra;
+    } cases[] = {
+        {"nothing kept", {}, {}},
+        {"an Ultra battle",
+         {snapshot::Summary{true, 30, 1, 287.5, 1797000000}, "", ""},
+         {{"[C] to continue: Ultra, 288 s on battlefield, suspended 2026-12-11 14:40", lightgreen}, abandons}},
+        {"a battle of chosen counts",
+         {snapshot::Summary{false, 12, 3, 42.4, 1797000000}, "", ""},
+         {{"[C] to continue: 12 enemy / 3 own bases, 42 s on battlefield, suspended 2026-12-11 14:40", lightgreen},
+          abandons}},
+        {"an unreadable one set aside",
+         {std::nullopt, "the snapshot is cut short", "suspended.unreadable.2.snapshot"},
+         {{"The suspended battle could not be continued (kept as suspended.unreadable.2.snapshot):", red},
+          {"the snapshot is cut short", red}}},
+        {"an unreadable one that could not be moved",
+         {std::nullopt, "not a file", ""},
+         {{"The suspended battle could not be continued:", red}, {"not a file", red}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScreenLine> lines = intro_lines(1, 1, std::nullopt, std::nullopt, true, c.kept);
+        std::vector<ScreenLine> without = intro_lines(1, 1, std::nullopt, std::nullopt, true);
+        ASSERT_EQ(lines.size(), without.size() + c.extra.size()) << c.what;
+        EXPECT_TRUE(std::equal(without.begin(), without.end(), lines.begin())) << c.what;
+        EXPECT_EQ(std::vector<ScreenLine>(lines.begin() + static_cast<long>(without.size()), lines.end()), c.extra)
+            << c.what;
+    }
+}
+
+// C continues only when a battle is kept; otherwise it does nothing and the screen waits on.
+TEST_F(ScreensTest, CContinuesOnlyAKeptBattle) {
+    // C held for half a second, then Return.
+    window.before_pass = [this](int pass) {
+        window.keys_.release_all();
+        window.keys_.press(pass < 50 ? keys::letter('c') : keys::Return);
+    };
+    EXPECT_EQ(intro_screen(io(), world.game, browser, std::nullopt, false), ScreenResult::proceed);
+    EXPECT_GE(window.passes, 50);
+    window.keys_.release_all();
+
+    KeptBattleNote kept{snapshot::Summary{false, 3, 1, 10, 0}, "", ""};
+    scene.enemy_bases_count = 5;
+    script({keys::Up, keys::letter('c')});
+    EXPECT_EQ(intro_screen(io(), world.game, browser, std::nullopt, false, kept), ScreenResult::continued);
+    EXPECT_EQ(scene.enemy_bases_count, 5) << "the counts chosen for a new battle are not kept";
+}
+
+TEST_F(ScreensTest, SuspendedScreenSaysWhereTheBattleIsKeptAndHowToContinue) {
+    world.game.start();
+    world.clock.advance(64.5);
+    const Color lightgreen = Color::named("lightgreen");
+    std::vector<ScreenLine> expected = {
+        {"[SUSPEND] signal received.", white},
+        {"Battle suspended after 64 s on battlefield and kept in", white},
+        {"/home/someone/.velmora/suspended.snapshot", white},
+        {"", white},
+        {"To continue it, start the game again and press [C] on the start screen.", lightblue},
+        {"", white},
+        {program + " disarmed and closing.", lightgreen},
+        {"Good night, commander. Reduv Izuviz!", white},
+        {"Press [Enter] to quit", white},
+    };
+    script({keys::Return});
+    suspended_screen(io(), world.game, "/home/someone/.velmora/suspended.snapshot", true, false);
+    EXPECT_EQ(drawn_lines(), expected);
+
+    std::vector<ScreenLine> not_kept = suspended_lines(world.game, "/data/suspended.snapshot", false, true);
+    ASSERT_EQ(not_kept.size(), 9u);
+    EXPECT_EQ(not_kept[1], (ScreenLine{"The battle could not be kept: cannot write", red}));
+    EXPECT_EQ(not_kept[2], (ScreenLine{"/data/suspended.snapshot", red}));
+    EXPECT_EQ(not_kept[4], (ScreenLine{"It ended after 64 s on battlefield.", white}));
+    EXPECT_EQ(not_kept[7].text, "Good night, commander.");
+
+    // A close request ends the screen too.
+    window.quit_requested = true;
+    window.passes = 0;
+    suspended_screen(io(), world.game, "/data/suspended.snapshot", true, true);
+    EXPECT_EQ(window.passes, 1);
+}

@@ -4,15 +4,19 @@
 //   format version        u32, little-endian, uncompressed: a reader refuses another before inflating
 //   one zlib stream       (deflate with the zlib wrapper), holding chunks one after the other:
 //
-//   chunk    = type (1 byte: 'H' header, 'S' state)
+//   chunk    = type (1 byte: 'H' header, 'K' summary, 'S' state)
 //              length of the content (u32 LE, at most 16 MB)
 //              content
 //              CRC-32 (zlib's crc32, u32 LE) of the type, the length and the content
 //
 //   header   = text program_version, zigzag rules_version, varint size of the state
+//   summary  = kind (1 byte: 0 a battle of chosen counts, 1 Ultra), varint enemy bases, varint own
+//              bases, seconds on the battlefield (the double's 8 bytes, little-endian), zigzag wall
+//              time kept (seconds since 1970 UTC)
 //   state    = the next bytes of the state; as many chunks as its size needs, in order
 //
-// The header chunk comes first, then the state chunks, then the stream ends and nothing follows.
+// The header chunk comes first, then at most one summary chunk (format 2 on; format 1 has none),
+// then the state chunks, then the stream ends and nothing follows.
 // Numbers and texts are encoded as in the replay file: varint = LEB128, zigzag = a signed number as
 // a varint of its zigzag form, text = varint length + bytes. The state itself is the walk of
 // snapshot/battle_walk.cpp in the layout of snapshot/state_stream.h.
@@ -22,10 +26,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "game.h"
 #include "replay/recording.h"
+#include "scene/scene.h"
 #include "snapshot/battle_walk.h"
 #include "snapshot/state_stream.h"
 
@@ -38,6 +45,7 @@ constexpr std::size_t PREAMBLE = MAGIC.size() + 4;
 constexpr std::size_t MAX_CHUNK = 16u << 20;
 constexpr std::size_t CHUNK_OVERHEAD = 9;
 constexpr std::size_t MAX_TEXT = 256;
+constexpr std::size_t MAX_SUMMARY = 40;
 
 void put_u32(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
@@ -82,13 +90,58 @@ void add_chunk(std::string& out, char type, std::string_view content) {
     put_u32(out, crc_of(std::string_view(out).substr(start)));
 }
 
+void put_zigzag(std::string& out, std::int64_t value) {
+    put_varint(out, (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
+}
+
+std::int64_t from_zigzag(std::uint64_t value) {
+    return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+std::string summary_content(const Summary& summary) {
+    std::string out;
+    out.push_back(summary.ultra ? 1 : 0);
+    put_varint(out, static_cast<std::uint64_t>(summary.enemy_bases));
+    put_varint(out, static_cast<std::uint64_t>(summary.own_bases));
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof summary.seconds);
+    std::memcpy(&bits, &summary.seconds, sizeof bits);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+    put_zigzag(out, summary.kept_at);
+    return out;
+}
+
+// The summary in a summary chunk's content, or why it cannot be one.
+std::string read_summary(std::string_view content, Summary& summary) {
+    const std::string malformed = "corrupted data (a malformed summary)";
+    std::size_t at = 1;
+    std::uint64_t enemy = 0, own = 0, kept = 0;
+    if (content.empty() || static_cast<unsigned char>(content[0]) > 1) return malformed;
+    if (!get_varint(content, at, enemy) || !get_varint(content, at, own) || content.size() - at < 8) return malformed;
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(content[at + i]);
+    at += 8;
+    if (!get_varint(content, at, kept) || at != content.size()) return malformed;
+    double seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    const auto most = static_cast<std::uint64_t>(MOST_SUMMARY_BASES);
+    if (enemy < 1 || enemy > most || own < 1 || own > most || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > MOST_SUMMARY_SECONDS)
+        return "corrupted data (a summary out of range)";
+    summary.ultra = content[0] == 1;
+    summary.enemy_bases = static_cast<int>(enemy);
+    summary.own_bases = static_cast<int>(own);
+    summary.seconds = seconds;
+    summary.kept_at = from_zigzag(kept);
+    return {};
+}
+
 std::string header_content(std::size_t state_size) {
     std::string out;
     const std::string_view program = VELMORA_VERSION;
     put_varint(out, program.size());
     out.append(program);
-    const std::int64_t rules = BATTLE_RULES_VERSION;
-    put_varint(out, (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 63));
+    put_zigzag(out, BATTLE_RULES_VERSION);
     put_varint(out, state_size);
     return out;
 }
@@ -139,10 +192,21 @@ std::uint64_t state_hash(const Game& game) {
     return hasher.value();
 }
 
-std::string pack(std::string_view state) {
+Summary summarize(const Game& game, std::int64_t kept_at) {
+    Summary summary;
+    summary.ultra = game.is_ultra();
+    summary.enemy_bases = game.scene->enemy_bases_count;
+    summary.own_bases = game.scene->home_bases_count;
+    summary.seconds = game.game_duration().value_or(0);
+    summary.kept_at = kept_at;
+    return summary;
+}
+
+std::string pack(std::string_view state, const std::optional<Summary>& summary) {
     std::string chunks;
-    chunks.reserve(state.size() + 64);
+    chunks.reserve(state.size() + 128);
     add_chunk(chunks, 'H', header_content(state.size()));
+    if (summary) add_chunk(chunks, 'K', summary_content(*summary));
     for (std::size_t at = 0; at < state.size(); at += MAX_CHUNK)
         add_chunk(chunks, 'S', state.substr(at, std::min(MAX_CHUNK, state.size() - at)));
     std::string out(MAGIC);
@@ -161,6 +225,7 @@ Unpacked unpack(std::string_view file, int rules_version) {
     Unpacked result;
     auto refuse = [&result](std::string why) {
         result.state.clear();
+        result.summary.reset();
         result.error = std::move(why);
         return result;
     };
@@ -169,9 +234,9 @@ Unpacked unpack(std::string_view file, int rules_version) {
         return refuse("not a velmora snapshot");
     }
     const std::uint32_t format = get_u32(file, MAGIC.size());
-    if (format != FORMAT_VERSION)
-        return refuse("a snapshot of format " + std::to_string(format) + ", this program reads format " +
-                      std::to_string(FORMAT_VERSION));
+    if (format < OLDEST_FORMAT_VERSION || format > FORMAT_VERSION)
+        return refuse("a snapshot of format " + std::to_string(format) + ", this program reads formats " +
+                      std::to_string(OLDEST_FORMAT_VERSION) + " to " + std::to_string(FORMAT_VERSION));
 
     // The header chunk is read as soon as it is there: its state size bounds what may follow, so that
     // a stream that inflates to more is stopped there.
@@ -196,7 +261,7 @@ Unpacked unpack(std::string_view file, int rules_version) {
         at += static_cast<std::size_t>(program_size);
         if (!get_varint(content, at, rules) || !get_varint(content, at, expected) || at != content.size())
             return "corrupted data (a malformed header)";
-        const auto signed_rules = static_cast<std::int64_t>(rules >> 1) ^ -static_cast<std::int64_t>(rules & 1);
+        const std::int64_t signed_rules = from_zigzag(rules);
         if (signed_rules != rules_version)
             return "a snapshot of other battle rules (rules " + std::to_string(signed_rules) + " of velmora " +
                    result.program_version + "; this program plays rules " + std::to_string(rules_version) + ")";
@@ -210,9 +275,11 @@ Unpacked unpack(std::string_view file, int rules_version) {
             refusal = header_error;
             return std::size_t{0};
         }
-        // Before the header only the header; after it the state in chunks of at most MAX_CHUNK.
+        // Before the header only the header; after it a summary and the state in chunks of at most
+        // MAX_CHUNK.
         if (header_end == 0) return CHUNK_OVERHEAD + MAX_TEXT + 30;
-        return static_cast<std::size_t>(header_end + expected + CHUNK_OVERHEAD * (expected / MAX_CHUNK + 1));
+        return static_cast<std::size_t>(header_end + CHUNK_OVERHEAD + MAX_SUMMARY + expected +
+                                        CHUNK_OVERHEAD * (expected / MAX_CHUNK + 1));
     });
     if (!error.empty()) return refuse(error);
     if (header_end == 0) return refuse(header_error.empty() ? "the snapshot is cut short" : header_error);
@@ -226,6 +293,15 @@ Unpacked unpack(std::string_view file, int rules_version) {
         const std::string_view whole = std::string_view(chunks).substr(pos, 5 + length);
         if (crc_of(whole) != get_u32(chunks, pos + 5 + length)) return refuse("corrupted data (a checksum differs)");
         pos += CHUNK_OVERHEAD + length;
+        // The summary, in the formats that have one, right after the header.
+        if (type == 'K' && format >= 2 && pos == header_end + CHUNK_OVERHEAD + length) {
+            if (length > MAX_SUMMARY) return refuse("corrupted data (a malformed summary)");
+            Summary summary;
+            const std::string why = read_summary(whole.substr(5), summary);
+            if (!why.empty()) return refuse(why);
+            result.summary = summary;
+            continue;
+        }
         if (type != 'S') return refuse("corrupted data (an unknown chunk)");
         if (result.state.size() + length > expected) return refuse("corrupted data (more state than announced)");
         result.state.append(whole.substr(5));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,10 @@ class Game;
 // another thread, from the bytes alone.
 namespace snapshot {
 
-// Bumped whenever the file's layout or the walk's order changes; a reader refuses any other.
-inline constexpr int FORMAT_VERSION = 1;
+// Bumped whenever the file's layout or the walk's order changes; a reader refuses a format newer than
+// this one or older than the oldest it still reads. Format 1 had no summary chunk.
+inline constexpr int FORMAT_VERSION = 2;
+inline constexpr int OLDEST_FORMAT_VERSION = 1;
 
 // The most a state may hold, decompressed: a snapshot that claims more is refused unread.
 inline constexpr std::uint64_t MAX_STATE = 256ull << 20;
@@ -25,10 +28,28 @@ std::string take(const Game& game);
 // the bytes.
 std::uint64_t state_hash(const Game& game);
 
+// What the start screen tells of a kept battle without restoring it: its kind, its base counts, its
+// time on the battlefield and when it was kept.
+struct Summary {
+    bool ultra = false;
+    int enemy_bases = 1;
+    int own_bases = 1;
+    double seconds = 0;        // on the battlefield
+    std::int64_t kept_at = 0;  // wall time, seconds since 1970-01-01 00:00 UTC
+    friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+// The most bases a summary may count (as scene.json allows) and the longest time it may tell.
+inline constexpr int MOST_SUMMARY_BASES = 1000;
+inline constexpr double MOST_SUMMARY_SECONDS = 1e9;
+
+// The summary of a begun battle, kept at `kept_at`.
+Summary summarize(const Game& game, std::int64_t kept_at);
+
 // The snapshot file for a state that take() gave: the format version, then compressed, checked
-// chunks holding the program's version, the battle rules' version and the state. Needs nothing
-// but the bytes, so it may run on any thread.
-std::string pack(std::string_view state);
+// chunks holding the program's version, the battle rules' version, the summary when there is one and
+// the state. Needs nothing but the bytes, so it may run on any thread.
+std::string pack(std::string_view state, const std::optional<Summary>& summary = std::nullopt);
 
 // The state of a snapshot file, or why there is none: a file cut short, corrupted, of another
 // format or of other battle rules than `rules_version`, each said in one line.
@@ -36,6 +57,7 @@ struct Unpacked {
     std::string state;
     std::string error;
     std::string program_version;
+    std::optional<Summary> summary;  // none in a file packed without one
 };
 Unpacked unpack(std::string_view file, int rules_version);
 

@@ -469,8 +469,8 @@ end_screen_shown() {
     [ "$(lit_pixels 600x300+40+40)" -gt 200 ] && [ "$(lit_pixels 1000x600+900+450)" -eq 0 ]
 }
 
-# The quit confirmation (Q) is a submenu 48 pixels high.
-quit_menu_shown() { submenu_shown 48; }
+# The quit confirmation (Q) is a submenu 64 pixels high (Back, Quit, Suspend).
+quit_menu_shown() { submenu_shown 64; }
 
 # From the quit confirmation to the end screen (Return).
 end_battle() { key_leaving quit_menu_shown Return end_screen_shown; }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -363,7 +365,10 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
         {"", "the snapshot is cut short"},
         {"VMSNAP", "the snapshot is cut short"},
         {"VMREPLAY\1\0\0\0xxxx", "not a velmora snapshot"},
-        {std::string("VMSNAPSH\2\0\0\0", 12) + file.substr(12), "a snapshot of format 2, this program reads format 1"},
+        {std::string("VMSNAPSH\3\0\0\0", 12) + file.substr(12),
+         "a snapshot of format 3, this program reads formats 1 to 2"},
+        {std::string("VMSNAPSH\0\0\0\0", 12) + file.substr(12),
+         "a snapshot of format 0, this program reads formats 1 to 2"},
         {file.substr(0, file.size() - 3), "the snapshot is cut short"},
         {file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0))),
          "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) +
@@ -381,6 +386,136 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
          "corrupted state: a yes-or-no value that is neither (at byte 1 of the state)"},
     };
     for (const auto& c : cases) EXPECT_EQ(restore_error(c.bytes), c.error) << c.error;
+}
+
+// ---- The summary ----
+
+namespace {
+
+void put_varint(std::string& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+// A summary chunk's content made by hand: kind, enemy and own bases, the seconds' 8 bytes and the
+// time kept (zigzag).
+std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept) {
+    std::string out(1, static_cast<char>(kind));
+    put_varint(out, enemy);
+    put_varint(out, own);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, 8);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+    put_varint(out, (static_cast<std::uint64_t>(kept) << 1) ^ static_cast<std::uint64_t>(kept >> 63));
+    return out;
+}
+
+// A file of the state "abc" with these chunks between the header and the state. The header may
+// announce more state, so that the stream's bound (a header, one summary and the state announced)
+// leaves room for more than one summary.
+std::string with_summary_chunks(const std::string& between, std::uint32_t format = snapshot::FORMAT_VERSION,
+                                std::uint64_t announced = 3) {
+    return file_of(chunk('H', header(BATTLE_RULES_VERSION, announced)) + between + chunk('S', "abc"), format);
+}
+
+}  // namespace
+
+// The summary comes back as it went in, beside the state; cut anywhere, the file gives neither.
+TEST(SnapshotSummary, PacksAndUnpacksBesideTheState) {
+    VariedBattle battle;
+    const std::string state = snapshot::take(battle.world.game);
+    const snapshot::Summary summaries[] = {
+        {false, 3, 1, 125.375, 1797000000},
+        {true, 30, 1, 0, 0},
+        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_SECONDS, -1},
+        {true, 30, 1, 1e-9, std::int64_t{1} << 40},
+    };
+    for (const snapshot::Summary& summary : summaries) {
+        const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(state, summary), BATTLE_RULES_VERSION);
+        ASSERT_EQ(read.error, "") << summary.seconds;
+        ASSERT_TRUE(read.summary.has_value());
+        EXPECT_EQ(*read.summary, summary);
+        EXPECT_TRUE(same_state(read.state, state));
+    }
+    EXPECT_FALSE(snapshot::unpack(snapshot::pack(state), BATTLE_RULES_VERSION).summary.has_value());
+
+    const std::string file = snapshot::pack(state, summaries[0]);
+    EXPECT_EQ(restore_error(file), "");
+    for (std::size_t size = 0; size < file.size(); size += 1 + size / 200) {
+        const snapshot::Unpacked cut = snapshot::unpack(file.substr(0, size), BATTLE_RULES_VERSION);
+        ASSERT_NE(cut.error, "") << "cut at " << size;
+        EXPECT_FALSE(cut.summary.has_value()) << "cut at " << size;
+    }
+}
+
+TEST(SnapshotSummary, TellsTheBattlesKindCountsAndTime) {
+    VariedBattle battle;
+    Game& game = battle.world.game;
+    const snapshot::Summary summary = snapshot::summarize(game, 1797000000);
+    EXPECT_FALSE(summary.ultra);
+    EXPECT_EQ(summary.enemy_bases, 3);
+    EXPECT_EQ(summary.own_bases, 1);
+    ASSERT_TRUE(game.game_duration().has_value());
+    EXPECT_GT(*game.game_duration(), 2.0);
+    EXPECT_EQ(summary.seconds, *game.game_duration());
+    EXPECT_EQ(summary.kept_at, 1797000000);
+    game.scene->enemy_bases_count = 30;
+    EXPECT_TRUE(snapshot::summarize(game, 0).ultra);
+}
+
+// Each summary the writer never writes is refused with a reason; a good one passes.
+TEST(SnapshotSummary, ABadSummaryIsRefused) {
+    const std::string good = summary_bytes(1, 30, 1, 12.5, 1797000000);
+    const snapshot::Unpacked read = snapshot::unpack(with_summary_chunks(chunk('K', good)), BATTLE_RULES_VERSION);
+    ASSERT_EQ(read.error, "");
+    ASSERT_TRUE(read.summary.has_value());
+    EXPECT_EQ(*read.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000}));
+    EXPECT_EQ(read.state, "abc");
+
+    const std::string malformed = "corrupted data (a malformed summary)";
+    const std::string out_of_range = "corrupted data (a summary out of range)";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {"no content", with_summary_chunks(chunk('K', "")), malformed},
+        {"a kind that is none", with_summary_chunks(chunk('K', summary_bytes(2, 30, 1, 1, 0))), malformed},
+        {"no enemy base", with_summary_chunks(chunk('K', summary_bytes(0, 0, 1, 1, 0))), out_of_range},
+        {"no own base", with_summary_chunks(chunk('K', summary_bytes(0, 1, 0, 1, 0))), out_of_range},
+        {"too many bases", with_summary_chunks(chunk('K', summary_bytes(0, 1001, 1, 1, 0))), out_of_range},
+        {"a count past 64 bits", with_summary_chunks(chunk('K', std::string("\0", 1) + std::string(10, '\xff'))),
+         malformed},
+        {"negative seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, -0.5, 0))), out_of_range},
+        {"NaN seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, nan, 0))), out_of_range},
+        {"endless seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, inf, 0))), out_of_range},
+        {"too many seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, 2e9, 0))), out_of_range},
+        {"seconds cut short", with_summary_chunks(chunk('K', good.substr(0, 6))), malformed},
+        {"no time kept", with_summary_chunks(chunk('K', good.substr(0, 11))), malformed},
+        {"a byte too many", with_summary_chunks(chunk('K', good + '\0')), malformed},
+        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(40, '\0')), 2, 100), malformed},
+        {"a chunk past the stream's bound", with_summary_chunks(chunk('K', good + std::string(40, '\0'))),
+         "corrupted data (more state than announced)"},
+        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 2, 100),
+         "corrupted data (an unknown chunk)"},
+        {"a summary after the state",
+         file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('S', "abc") + chunk('K', good)),
+         "corrupted data (an unknown chunk)"},
+        {"a summary in format 1", with_summary_chunks(chunk('K', good), 1), "corrupted data (an unknown chunk)"},
+    };
+    for (const auto& c : cases) {
+        const snapshot::Unpacked refused = snapshot::unpack(c.file, BATTLE_RULES_VERSION);
+        EXPECT_EQ(refused.error, c.error) << c.what;
+        EXPECT_FALSE(refused.summary.has_value()) << c.what;
+        EXPECT_EQ(refused.state, "") << c.what;
+    }
+    // Format 1 without a summary still reads.
+    EXPECT_EQ(snapshot::unpack(with_summary_chunks("", 1), BATTLE_RULES_VERSION).error, "");
 }
 
 // A stream that inflates beyond the state its header announces is stopped there, without holding

@@ -215,7 +215,7 @@ TEST_F(Submenus, HelpAndQuit) {
 
     press(keys::letter('Q'));
     redraw();
-    EXPECT_EQ(rects_at({30, 30, 300, 48}).size(), 1u);
+    EXPECT_EQ(rects_at({30, 30, 300, 64}).size(), 1u);
     EXPECT_TRUE(canvas().has_text(" Quit program?"));
     press(keys::Escape);
     EXPECT_EQ(game().active_submenu, nullptr);
@@ -223,4 +223,32 @@ TEST_F(Submenus, HelpAndQuit) {
     press_all({keys::letter('Q'), keys::Return});
     EXPECT_FALSE(game().running);
     EXPECT_EQ(game().active_submenu, ux().menus->submenu_quit.get()) << "the battle ends with the submenu open";
+}
+
+// The quit submenu's third row, "Suspend" on S, ends the battle to keep it; Return ends it for good
+// and Escape goes back, neither of them suspending.
+TEST_F(Submenus, SuspendEndsTheBattleToKeepIt) {
+    press(keys::letter('Q'));
+    redraw();
+    const CanvasOp* quit = canvas().find_text("Quit");
+    const CanvasOp* suspend = canvas().find_text("Suspend");
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(suspend, nullptr);
+    EXPECT_EQ(suspend->a.x, quit->a.x);
+    EXPECT_EQ(suspend->a.y, quit->a.y + 16) << "the row under Quit";
+    EXPECT_TRUE(canvas().has_text("S")) << "its key cap";
+
+    press(keys::Escape);
+    EXPECT_TRUE(game().running);
+    EXPECT_FALSE(game().suspending);
+    press_all({keys::letter('S'), keys::letter('Q'), keys::letter('s')});
+    EXPECT_FALSE(game().running);
+    EXPECT_TRUE(game().suspending);
+    EXPECT_TRUE(world.game_log.contains("INFO:Suspending"));
+}
+
+TEST_F(Submenus, QuitDoesNotSuspend) {
+    press_all({keys::letter('Q'), keys::Return});
+    EXPECT_FALSE(game().running);
+    EXPECT_FALSE(game().suspending);
 }

@@ -1,4 +1,4 @@
-# Q opens the quit confirmation "Quit program?" (two rows, 48 pixels high) at (30, 30); Escape
+# Q opens the quit confirmation "Quit program?" (three rows, 64 pixels high) at (30, 30); Escape
 # returns to the main menu and the battle goes on. Q then Return ends the battle: the end screen
 # shows its twelve lines at x 50 from y 50, 20 pixels apart ("[ABORT] signal received." first,
 # the record line in lightblue, the closing line in lightgreen, empty lines 7 and 9), Return ends
@@ -6,9 +6,10 @@
 
 
 quit_menu_shown() {
-    { group_frame_pixels 30 30 300 48; main_menu_gone_pixels
+    { group_frame_pixels 30 30 300 64; main_menu_gone_pixels
       echo "50 44 ~220,220,220 the key cap of Back"; echo "50 60 ~220,220,220 the key cap of Quit"
-      echo "180 78 !$FRAME_RGB below the quit submenu (height 48)"; } | pixels_match
+      echo "50 76 ~220,220,220 the key cap of Suspend"
+      echo "180 94 !$FRAME_RGB below the quit submenu (height 64)"; } | pixels_match
 }
 
 # Prints, for the 12 text lines of the end screen (each 20 pixels high from y 50, x 0 to 700; the

@@ -21,7 +21,7 @@ pause_banner_shown() { map_banner_shown "$YELLOW_RGB" 60 "${#PAUSED_TEXT}"; }
 # No banner box where the pause banner was: the yellow in its place is at most a drone's label.
 pause_banner_gone() { [ "$(colour_count 460x40+1050+58 "$YELLOW_RGB")" -lt 100 ]; }
 help_shown() { submenu_shown 96; }
-quit_menu_shown() { submenu_shown 48; }
+quit_menu_shown() { submenu_shown 64; }
 
 # Fails unless the map stays as saved in FILE on screenshots over SECONDS seconds (the first at
 # once, at least three, half a second apart; on a busy machine a screenshot alone can take a

@@ -81,7 +81,7 @@ key_until_out r "^$drone strategy set to RoamAndDestroy\$" 0
 wait_until 5 main_menu_screen_shown || fail "the strategy submenu stays open after R"
 key_until F9 pause_banner_gone
 sleep 10
-key_until q submenu_shown 48
+key_until q submenu_shown 64
 end_battle
 # The screen is drawn once with all its lines; a second look shows it complete.
 sleep 0.5

@@ -12,7 +12,7 @@ enter_armed_screen  # start screen: proceed with 3 enemy bases
 enter_main_menu  # armed screen: take command
 screenshot battle.png
 
-key_until q submenu_shown 48   # quit confirmation
+key_until q submenu_shown 64   # quit confirmation
 end_battle
 screenshot end-screen.png
 close_end_screen

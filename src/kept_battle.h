@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "snapshot/snapshot.h"
+
+class Game;
+
+// The battle that "Suspend" in the quit submenu keeps in the data folder, from its writing to its
+// end: continued in a later run, abandoned by a new battle, or set aside when it cannot be read.
+namespace kept_battle {
+
+// The kept battle, waiting to be continued.
+inline constexpr std::string_view FILE_NAME = "suspended.snapshot";
+// The kept battle once a continued battle has begun from it: never offered again, removed when the
+// continued battle ends.
+inline constexpr std::string_view CONTINUED_NAME = "suspended.continued.snapshot";
+// A kept battle that could not be read or restored, set aside; later ones are numbered
+// (suspended.unreadable.2.snapshot, ...) so that none replaces an earlier one.
+inline constexpr std::string_view UNREADABLE_STEM = "suspended.unreadable";
+
+// A kept battle that reads: its summary for the start screen and the state to restore.
+struct Found {
+    snapshot::Summary summary;
+    std::string state;
+};
+
+// What the data folder holds: a battle to continue, or nothing, or one that could not be read (then
+// `error` says why in one line and `set_aside` is the file it now lies in, or empty if it could not
+// be moved).
+struct Lookup {
+    std::optional<Found> battle;
+    std::string error;
+    std::filesystem::path set_aside;
+};
+
+// Reads the kept battle, if there is one. One that cannot be read (cut, corrupted, of other rules,
+// without a summary, too big) is set aside at once.
+Lookup find(const std::filesystem::path& data_dir);
+
+// Moves the kept battle out of its place under a name that says it could not be read, never over an
+// earlier one. The new path, or empty when it could not be moved.
+std::filesystem::path set_aside_unreadable(const std::filesystem::path& data_dir);
+
+// Writes the battle, stopped between two frames, to the kept battle's place (a temporary file, then a
+// rename), its summary telling `kept_at` (seconds since 1970 UTC). False when it cannot be written.
+bool keep(const Game& game, const std::filesystem::path& data_dir, std::int64_t kept_at);
+
+// Restores the kept battle into a game made fresh (battlefield, screen, no loop yet) and lets it run
+// again. Why it cannot be restored, or empty; after a failure the game must be thrown away.
+std::string restore(Game& game, const Found& battle);
+
+// The restored battle goes on at this wall time: the time since its last frame, however long and
+// on whatever clock the run that kept it had, counts as paused, so that its clock and its time on
+// the battlefield go on from where they stood. Then GameLoop::resume().
+void go_on(Game& game, double wall_time);
+
+// Takes the kept battle out of its place as its continued battle begins, so that it cannot be
+// continued twice. False when it stays where it was.
+bool take(const std::filesystem::path& data_dir);
+
+// The continued battle has ended (over, quit or kept anew): its old snapshot goes.
+void forget_continued(const std::filesystem::path& data_dir);
+
+// A new battle begins while a battle is kept: the kept one ends as abandoned. An Ultra battle counts
+// for the personal record with its time on the battlefield, and game.json is written at once when
+// it sets the record, before the kept battle is removed. True when it set the record.
+bool abandon(Game& game, const Found& battle, const std::filesystem::path& data_dir);
+
+}  // namespace kept_battle
