@@ -96,12 +96,18 @@ std::int64_t unix_now() {
         .count();
 }
 
-// Where the replay of a continued battle would start. A replay plays a battle from its beginning, so
-// a battle that goes on from a snapshot can be recorded only once a replay's header carries that
-// snapshot; until then a continued battle is not recorded and `recorder` stays empty.
-void start_continued_recording(Platform& p, Game& /*game*/, LiveInput& /*live*/,
-                               std::optional<RecordingInput>& /*recorder*/, std::filesystem::path& /*replay_file*/) {
-    p.game_log.info("This continued battle is not recorded");
+// Starts the replay of the battle that this header begins, just before its first frame; the game
+// plays on unrecorded when the file cannot be made.
+void start_recording(Platform& p, Game& game, const replay::Header& header, LiveInput& live,
+                     std::optional<RecordingInput>& recorder, std::filesystem::path& replay_file) {
+    std::string error;
+    auto writer = start_replay_file(p.data_dir, std::chrono::system_clock::now(), header, replay_file, error);
+    if (writer) {
+        recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
+    } else {
+        p.game_log.warning("This game is not recorded: " + error);
+        game.status_bar.warning("This game is not recorded: " + error);
+    }
 }
 
 // The start screen's note on the kept battle and what the log keeps of it.
@@ -196,21 +202,14 @@ Pass run_pass(RunState& run) {
     std::filesystem::path replay_file;
     if (continuing) {
         kept_battle::go_on(game, start);
-        start_continued_recording(p, game, live, recorder, replay_file);
+        if (writable)
+            start_recording(p, game, continued_battle_header(game, p.seed, p.on_steam, run.keyboard.last_event), live,
+                            recorder, replay_file);
     } else {
         game.game_clock.start(start);
         replay::Header header = battle_header(game, p.seed, p.on_steam, start, run.keyboard.last_event);
         game.start();
-        if (writable) {
-            std::string error;
-            auto writer = start_replay_file(p.data_dir, std::chrono::system_clock::now(), header, replay_file, error);
-            if (writer) {
-                recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
-            } else {
-                p.game_log.warning("This game is not recorded: " + error);
-                game.status_bar.warning("This game is not recorded: " + error);
-            }
-        }
+        if (writable) start_recording(p, game, header, live, recorder, replay_file);
     }
     GameLoop loop(game, p.window, recorder ? static_cast<BattleInput&>(*recorder) : live, run.keyboard.last_event);
     if (continuing)

@@ -15,6 +15,7 @@
 
 #include "io/json_file.h"
 #include "replay/playback.h"
+#include "replay/recording.h"
 #include "snapshot/snapshot.h"
 #include "support/fakes.h"
 #include "support/whole_run.h"
@@ -430,18 +431,30 @@ TEST(Suspend, WhereNothingCanBeWrittenTheClosingScreenSaysTheBattleWasNotKept) {
     EXPECT_EQ(read_text_file(data), "not a directory");
 }
 
-// The replay of a battle that was suspended ends with the suspend, and plays as it was recorded.
-TEST(Suspend, TheReplayOfASuspendedBattlePlaysAsRecorded) {
-    WholeRun r(ultra_then_suspend());
-    EXPECT_EQ(r.run(), 0);
+// The replay of a battle that was suspended ends with the suspend; the continued battle is recorded
+// as a replay of its own, which starts from the snapshot its header carries. Both play as recorded.
+TEST(Suspend, TheReplaysOfASuspendedBattleAndOfItsContinuationPlayAsRecorded) {
+    WholeRun first(ultra_then_suspend());
+    EXPECT_EQ(first.run(), 0);
+    WholeRun second(continue_then(keys::Return));
+    copy_data(first, second);
+    EXPECT_EQ(second.run(), 0);
     std::vector<fs::path> replays;
-    for (const auto& entry : fs::directory_iterator(r.dir.path() / ".velmora" / "replays"))
+    for (const auto& entry : fs::directory_iterator(second.dir.path() / ".velmora" / "replays"))
         if (entry.path().extension() == ".replay") replays.push_back(entry.path());
-    ASSERT_EQ(replays.size(), 1u);
-    FakeClock clock;
-    FakeSound sound;
-    RecordingLogger game_log, scene_log;
-    std::ostringstream out, err;
-    EXPECT_EQ(check_replay(replays[0], {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
-    EXPECT_EQ(out.str().rfind("replay ok: ", 0), 0u) << out.str();
+    ASSERT_EQ(replays.size(), 2u);
+    int continued = 0;
+    for (const fs::path& replay : replays) {
+        SCOPED_TRACE(replay.filename().string());
+        const replay::ReadResult read = replay::read_file(replay, BATTLE_RULES_VERSION);
+        ASSERT_TRUE(read.replay) << read.error;
+        if (!read.replay->header.snapshot.empty()) ++continued;
+        FakeClock clock;
+        FakeSound sound;
+        RecordingLogger game_log, scene_log;
+        std::ostringstream out, err;
+        EXPECT_EQ(check_replay(replay, {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
+        EXPECT_EQ(out.str().rfind("replay ok: ", 0), 0u) << out.str();
+    }
+    EXPECT_EQ(continued, 1);
 }
