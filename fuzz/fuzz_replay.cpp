@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Read again from the start, and from the writer's file: the same frames, and the same end.
     expect(reader->rewind(error), "the replay does not read again from its start");
-    auto again = replay::Reader::open(path, 1, error);
+    auto again = replay::Reader::open(path, BATTLE_RULES_VERSION, error);
     expect(again != nullptr, "a rewritten replay does not read");
     expect(same_header(again->header(), header) && same_header(reader->header(), header),
            "a replay reads with another header");

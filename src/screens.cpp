@@ -172,9 +172,11 @@ ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::
     };
     std::vector<ScreenLine> lines = build();
     Keyboard& kb = io.keyboard;
+    // Each pass takes the keys as the events left them before it draws: the lockout then counts
+    // from the moment the keys were looked at, and a slow picture cannot make a key let go in the
+    // meantime count twice.
     while (true) {
         if (io.window.poll_quit()) return proceed();
-        draw_lines(io.window, lines);
         if (kb.pressed(keys::Return)) return proceed();
         if (kept.battle && kb.pressed(keys::letter('c'))) return ScreenResult::continued;
         if (kb.pressed(keys::letter('u'))) {
@@ -201,6 +203,7 @@ ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::
         } else if (update_url && kb.pressed(keys::letter('n'))) {
             return open_and_leave(*update_url);
         }
+        draw_lines(io.window, lines);
         io.clock.sleep(SCREEN_PASS_PAUSE);
     }
 }

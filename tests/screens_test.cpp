@@ -176,6 +176,37 @@ TEST_F(ScreensTest, CountersShownOnTheScreenFollowTheKeys) {
     EXPECT_EQ(lines[lines.size() - 2].text, "Own bases: 2     [PgUp] or [PgDown] to change");
 }
 
+// A tap is down for about a tenth of a second. The screen takes it as its events showed it, at the
+// time it took them: a slow picture drawn in between (a busy machine) does not let the lockout run
+// out on a key that has long been let go, which would count one tap twice.
+TEST_F(ScreensTest, ATapCountsOnceWhenTheScreenDrawsSlowly) {
+    struct SlowWindow : ScriptedWindow {
+        FakeClock* clock = nullptr;
+        double next_present_takes = 0;
+        void present() override {
+            ScriptedWindow::present();
+            clock->advance(next_present_takes);
+            next_present_takes = 0;
+        }
+    } win;
+    win.clock = &world.clock;
+    Keyboard kb{world.clock, win.keys_};
+    std::optional<double> tapped_at;
+    win.before_pass = [&](int pass) {
+        if (pass == 25) {  // past the lockout since the screen opened
+            win.keys_.press(keys::Up);
+            tapped_at = world.clock.now();
+        }
+        if (tapped_at && world.clock.now() >= *tapped_at + 0.12) win.keys_.release(keys::Up);
+        // The picture after the one that showed the key down takes a quarter of a second.
+        if (pass == 26) win.next_present_takes = 0.25;
+        if (pass == 60) win.quit_requested = true;
+    };
+    scene.enemy_bases_count = 1;
+    EXPECT_EQ(intro_screen({win, kb, world.clock}, world.game, browser, std::nullopt, false), ScreenResult::proceed);
+    EXPECT_EQ(scene.enemy_bases_count, 2);
+}
+
 TEST_F(ScreensTest, CloseRequestOnTheStartScreenProceedsWithTheShownCounts) {
     KeyScript keys(window.keys_, keyboard, {keys::Up, keys::Up, keys::PageUp});
     window.before_pass = [&](int pass) {

@@ -10,21 +10,30 @@
 #include "ux/keyboard.h"
 
 // A window for driving a full-screen text screen from a test. At the start of every pass (when the
-// screen takes its events) it runs the test's script; then, unless a close request is raised, it
-// forgets the previous picture, so the canvas holds the last frame drawn. After `max_passes` it
-// throws, so a screen that never ends fails its test instead of hanging it.
+// screen takes its events) it runs the test's script; the first drawing of a pass forgets the
+// previous picture, so the canvas holds the last frame drawn, also after a last pass that left the
+// screen before drawing. After `max_passes` it throws, so a screen that never ends fails its test
+// instead of hanging it.
 class ScriptedWindow : public FakeWindow {
 public:
     bool poll_quit() override {
         if (++passes > max_passes) throw std::runtime_error("the screen did not end");
         if (before_pass) before_pass(passes);
-        if (!quit_requested) canvas_.clear();
+        new_pass_ = true;
         return quit_requested;
+    }
+    Canvas& canvas() override {
+        if (new_pass_) canvas_.clear();
+        new_pass_ = false;
+        return canvas_;
     }
 
     std::function<void(int pass)> before_pass;
     int max_passes = 20000;
     int passes = 0;
+
+private:
+    bool new_pass_ = false;
 };
 
 // Holds each key of a list down until the keyboard accepts it, then lets go and holds the next.
