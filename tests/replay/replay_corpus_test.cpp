@@ -1,5 +1,6 @@
 // The fuzz target's seed replays in fuzz/corpus/replay/ are files of this writer: a finished game, one
-// cut short in a chunk of frames, and one whose rules read the mouse. This test makes the same games
+// cut short in a chunk of frames, one whose rules read the mouse, and a continued battle's, whose
+// header carries a snapshot. This test makes the same games
 // again and checks that the committed files hold them; with VELMORA_REMAKE_REPLAY_CORPUS set to a
 // folder it writes them there instead (the way they were made:
 // `VELMORA_REMAKE_REPLAY_CORPUS=fuzz/corpus/replay build/debug/test_replay --gtest_filter=ReplayCorpus.*`).
@@ -25,18 +26,26 @@ struct Seed {
     BattleStream::MouseUse mouse;
     std::size_t frames;
     bool finished;
-    std::size_t cut;  // bytes taken off the end
+    std::size_t cut;           // bytes taken off the end
+    std::size_t snapshot = 0;  // bytes of a continued battle's snapshot in the header
 };
 
 const Seed SEEDS[] = {
     {"complete.replay", BattleStream::MouseUse::none, 60, true, 0},
     {"truncated.replay", BattleStream::MouseUse::none, 60, false, 7},
     {"mouse.replay", BattleStream::MouseUse::fractional, 40, true, 0},
+    {"continued.replay", BattleStream::MouseUse::none, 40, true, 0, 3000},
 };
 
-Header seed_header() {
+Header seed_header(const Seed& seed) {
     Header header = BattleStream::header();
     header.files.resize(2);
+    // Bytes that do not compress, as a packed snapshot's.
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;
+    for (std::size_t i = 0; i < seed.snapshot; ++i) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        header.snapshot.push_back(static_cast<char>(x >> 56));
+    }
     return header;
 }
 
@@ -53,7 +62,7 @@ std::string made(const Seed& seed, const std::filesystem::path& dir) {
     const auto path = dir / seed.name;
     std::filesystem::remove(path);
     std::string error;
-    auto writer = Writer::create(path, seed_header(), error);
+    auto writer = Writer::create(path, seed_header(seed), error);
     EXPECT_TRUE(writer) << error;
     for (const Frame& frame : seed_frames(seed)) writer->add_frame(frame);
     if (seed.finished) writer->finish(Ending{static_cast<long long>(seed.frames), Outcome::quit, 99});
@@ -82,7 +91,8 @@ TEST(ReplayCorpus, TheSeedReplaysAreTheWritersGames) {
         ASSERT_TRUE(result.replay) << result.error;
         const std::vector<Frame> frames = seed_frames(seed);
         const std::vector<Frame>& read = result.replay->frames;
-        EXPECT_EQ(result.replay->header.files, seed_header().files);
+        EXPECT_EQ(result.replay->header.files, seed_header(seed).files);
+        EXPECT_TRUE(result.replay->header.snapshot == seed_header(seed).snapshot);
         if (seed.finished) {
             EXPECT_EQ(read, frames);
             ASSERT_TRUE(result.replay->ending);
