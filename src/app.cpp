@@ -17,8 +17,10 @@
 #include "random.h"
 #include "replay/recording.h"
 #include "replay/recording_input.h"
+#include "replay/replay_tail.h"
 #include "scene/scene.h"
 #include "screens.h"
+#include "snapshot/checkpointer.h"
 #include "update.h"
 #include "ux/keyboard.h"
 #include "ux/window.h"
@@ -34,6 +36,12 @@ void cleanup_everything(Game& game, bool save) {
 }
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// A continued battle has ended: what it was continued from goes, wherever it was kept.
+void forget_continued(const std::filesystem::path& data_dir) {
+    kept_battle::forget_continued(data_dir, kept_battle::SUSPENDED);
+    kept_battle::forget_continued(data_dir, kept_battle::INTERRUPTED);
+}
 
 }  // namespace
 
@@ -110,17 +118,74 @@ void start_recording(Platform& p, Game& game, const replay::Header& header, Live
     }
 }
 
-// The start screen's note on the kept battle and what the log keeps of it.
-KeptBattleNote note_of(const kept_battle::Lookup& kept, Logger& log) {
-    KeptBattleNote note;
-    if (kept.battle) note.battle = kept.battle->summary;
-    if (!kept.error.empty()) {
-        note.unreadable = kept.error;
-        note.set_aside_as = kept.set_aside.filename().string();
-        log.warning("The suspended battle cannot be continued: " + kept.error +
-                    (kept.set_aside.empty() ? std::string() : "; set aside as " + kept.set_aside.string()));
+// Passes sounds on, except while muted: the frames of a replay played again into a battle are not
+// heard.
+class MutableSound : public SoundPlayer {
+public:
+    explicit MutableSound(SoundPlayer& sound) : sound_(sound) {}
+    void play(const std::string& filename) override {
+        if (!muted) sound_.play(filename);
     }
+    bool muted = false;
+
+private:
+    SoundPlayer& sound_;
+};
+
+// Says on the start screen's note and in the log why the battle kept in `place` cannot be continued,
+// and where it was set aside.
+void note_unreadable(KeptBattleNote& note, const kept_battle::Place& place, const std::string& error,
+                     const std::filesystem::path& set_aside, Logger& log) {
+    const bool interrupted = &place == &kept_battle::INTERRUPTED;
+    (interrupted ? note.interrupted_unreadable : note.unreadable) = error;
+    (interrupted ? note.interrupted_set_aside_as : note.set_aside_as) = set_aside.filename().string();
+    log.warning("The " + std::string(place.called) + " battle cannot be continued: " + error +
+                (set_aside.empty() ? std::string() : "; set aside as " + set_aside.string()));
+}
+
+// The start screen's note on the kept battles, offering the one in `offered`, and what the log keeps
+// of them.
+KeptBattleNote note_of(const kept_battle::Lookup& suspended, const kept_battle::Lookup& interrupted,
+                       bool offer_interrupted, Logger& log) {
+    KeptBattleNote note;
+    const kept_battle::Lookup& offered = offer_interrupted ? interrupted : suspended;
+    if (offered.battle) note.battle = offered.battle->summary;
+    note.interrupted = offer_interrupted;
+    if (!suspended.error.empty())
+        note_unreadable(note, kept_battle::SUSPENDED, suspended.error, suspended.set_aside, log);
+    if (!interrupted.error.empty())
+        note_unreadable(note, kept_battle::INTERRUPTED, interrupted.error, interrupted.set_aside, log);
     return note;
+}
+
+// Restores a kept battle into a game made fresh, with the keyboard lockout it had (which a checkpoint,
+// taken while the battle ran, holds): why it cannot be restored, or empty.
+std::string restore_with_lockout(Platform& p, Game& game, const kept_battle::Found& battle, double& lockout) {
+    Keyboard keyboard(p.clock, p.window.keys());
+    keyboard.last_event = lockout;
+    game.keyboard = &keyboard;
+    const std::string error = kept_battle::restore(game, battle);
+    game.keyboard = nullptr;
+    lockout = keyboard.last_event;
+    return error;
+}
+
+// Brings a battle restored from the checkpoint of an interrupted battle up to the last frame its
+// replay kept, without a sound: the frames after the checkpoint's are played again into it. What the
+// status bar says when that could not be done whole, or empty.
+std::string play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, const snapshot::Summary& summary,
+                                  double lockout) {
+    const std::string from_checkpoint = "Continued from the last checkpoint: ";
+    if (summary.replay.empty()) return from_checkpoint + "it names no replay";
+    std::string error;
+    auto reader = replay::Reader::open(replays_folder(p.data_dir) / summary.replay, BATTLE_RULES_VERSION, error);
+    if (!reader) return from_checkpoint + "its replay " + summary.replay + " cannot be read (" + error + ")";
+    sound.muted = true;
+    const TailPlayed played = play_replay_tail(game, p.window, *reader, summary.replay_frames, lockout);
+    sound.muted = false;
+    if (played.whole) return {};
+    if (played.frames == 0) return from_checkpoint + played.why;
+    return "Continued " + std::to_string(played.frames) + " frames after the last checkpoint: " + played.why;
 }
 
 Pass run_pass(RunState& run) {
@@ -132,7 +197,8 @@ Pass run_pass(RunState& run) {
     SeededRandom random(p.seed);
 
     // The game first, then its battlefield (which reads scene.json), then the window's interface.
-    Game game(GameServices{p.clock, random, p.sound, p.game_log, p.scene_log, p.out, p.data_dir});
+    MutableSound sound(p.sound);
+    Game game(GameServices{p.clock, random, sound, p.game_log, p.scene_log, p.out, p.data_dir});
     if (!writable) {
         // Said once on the console and kept on the status bar; the game plays on without saving.
         std::string warning =
@@ -152,11 +218,24 @@ Pass run_pass(RunState& run) {
         run.first_pass = false;
     }
 
-    // A kept battle is offered only where it can be taken out of its place once it goes on.
-    kept_battle::Lookup kept;
-    if (writable) kept = kept_battle::find(p.data_dir);
-    KeptBattleNote note = note_of(kept, p.game_log);
-    if (!run.failed_restore.unreadable.empty()) note = std::exchange(run.failed_restore, {});
+    // A kept battle is offered only where it can be taken out of its place once it goes on: the
+    // suspended one or the interrupted one. When both are there, one is a later state of the other's
+    // battle (the run stopped between writing one and removing the other): the newer is offered, the
+    // suspended one when they are as new, and the other goes with it.
+    kept_battle::Lookup suspended, interrupted;
+    if (writable) {
+        suspended = kept_battle::find(p.data_dir, kept_battle::SUSPENDED);
+        interrupted = kept_battle::find(p.data_dir, kept_battle::INTERRUPTED);
+    }
+    const bool offer_interrupted = interrupted.battle && (!suspended.battle || interrupted.battle->summary.kept_at >
+                                                                                   suspended.battle->summary.kept_at);
+    const kept_battle::Place& place = offer_interrupted ? kept_battle::INTERRUPTED : kept_battle::SUSPENDED;
+    const kept_battle::Place& other_place = offer_interrupted ? kept_battle::SUSPENDED : kept_battle::INTERRUPTED;
+    const kept_battle::Lookup& kept = offer_interrupted ? interrupted : suspended;
+    const kept_battle::Lookup& other = offer_interrupted ? suspended : interrupted;
+    KeptBattleNote note = note_of(suspended, interrupted, offer_interrupted, p.game_log);
+    if (!run.failed_restore.unreadable.empty() || !run.failed_restore.interrupted_unreadable.empty())
+        note = std::exchange(run.failed_restore, {});
 
     ScreenIO io{p.window, run.keyboard, p.clock};
     const ScreenResult chosen = intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
@@ -166,13 +245,20 @@ Pass run_pass(RunState& run) {
     }
     const bool continuing = chosen == ScreenResult::continued;
     if (continuing) {
-        const std::string error = kept_battle::restore(game, *kept.battle);
+        double lockout = run.keyboard.last_event;
+        const std::string error = restore_with_lockout(p, game, *kept.battle, lockout);
         if (!error.empty()) {
-            const std::filesystem::path aside = kept_battle::set_aside_unreadable(p.data_dir);
-            p.game_log.warning("The suspended battle cannot be continued: " + error +
-                               (aside.empty() ? std::string() : "; set aside as " + aside.string()));
-            run.failed_restore = {std::nullopt, error, aside.filename().string()};
+            const std::filesystem::path aside = kept_battle::set_aside_unreadable(p.data_dir, place);
+            run.failed_restore = {};
+            note_unreadable(run.failed_restore, place, error, aside, p.game_log);
             return Pass::start_again;
+        }
+        if (offer_interrupted) {
+            const std::string incomplete = play_interrupted_tail(p, game, sound, kept.battle->summary, lockout);
+            if (!incomplete.empty()) {
+                p.game_log.warning(incomplete);
+                game.status_bar.warning(incomplete);
+            }
         }
         p.game_log.info("Battle continued at " + seconds_text(game.game_duration().value_or(0)) +
                         " s on the battlefield");
@@ -183,13 +269,19 @@ Pass run_pass(RunState& run) {
         return Pass::done;
     }
 
-    // The kept battle leaves its place as a battle starts: continued, or abandoned by a new one.
+    // The kept battle leaves its place as a battle starts: continued, or abandoned by a new one. The
+    // other kept battle, an older state of the continued one, leaves with it.
     if (continuing) {
-        if (!kept_battle::take(p.data_dir))
-            p.game_log.warning("The suspended battle could not be moved out of its place");
-    } else if (kept.battle) {
-        const bool record = kept_battle::abandon(game, *kept.battle, p.data_dir);
-        p.game_log.info(std::string("The suspended battle was abandoned") + (record ? ": a new personal record" : ""));
+        if (!kept_battle::take(p.data_dir, place))
+            p.game_log.warning("The " + std::string(place.called) + " battle could not be moved out of its place");
+        if (other.battle) kept_battle::take(p.data_dir, other_place);
+    } else {
+        for (const auto& [lookup, where] : {std::pair{&kept, &place}, std::pair{&other, &other_place}}) {
+            if (!lookup->battle) continue;
+            const bool record = kept_battle::abandon(game, *lookup->battle, p.data_dir, *where);
+            p.game_log.info("The " + std::string(where->called) + " battle was abandoned" +
+                            (record ? ": a new personal record" : ""));
+        }
     }
 
     // The battle starts: its clock, the bases, the replay and the first spawns, all at one time. The
@@ -216,7 +308,22 @@ Pass run_pass(RunState& run) {
         loop.resume();
     else
         loop.begin(start);
-    while (game.running) loop.frame();
+    // A recorded battle keeps its checkpoint up to date, for a start after a crash or a kill; linked
+    // to its replay, whose frames after it bring the battle back to where it was interrupted.
+    std::optional<Checkpointer> checkpoints;
+    if (recorder) checkpoints.emplace(p.data_dir / kept_battle::CHECKPOINT_NAME);
+    while (game.running) {
+        loop.frame();
+        if (checkpoints && game.running &&
+            checkpoints->due(game.game_duration().value_or(0), game.paused, p.window.focused())) {
+            snapshot::Summary summary = snapshot::summarize(game, unix_now());
+            summary.replay = replay_file.filename().string();
+            summary.replay_frames = recorder->frames();
+            checkpoints->keep([state = snapshot::take(game), summary = std::move(summary)] {
+                return snapshot::pack(state, summary);
+            });
+        }
+    }
     if (recorder) recorder->finish(game);
     run.keyboard.last_event = loop.keyboard_last_event();
     const std::string seconds = seconds_text(game.game_duration().value_or(0));
@@ -232,14 +339,16 @@ Pass run_pass(RunState& run) {
             p.game_log.warning("The battle could not be kept in " + file.string());
         else
             p.game_log.info("Battle suspended at " + seconds + " s on the battlefield, kept in " + file.string());
-        if (continuing) kept_battle::forget_continued(p.data_dir);
+        if (checkpoints) checkpoints->discard();
+        if (continuing) forget_continued(p.data_dir);
         // The personal record: the longest time on the battlefield in any Ultra game, won or not. A
         // kept battle is not over and counts when it ends.
         if (over && game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
         suspended_screen(io, game, file, !over, p.on_steam);
     } else {
         p.game_log.info("Battle ended after " + seconds + " s on the battlefield");
-        if (continuing) kept_battle::forget_continued(p.data_dir);
+        if (checkpoints) checkpoints->discard();
+        if (continuing) forget_continued(p.data_dir);
         // Its replay is kept while it is the record.
         if (game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
         game_over_screen(io, game, p.on_steam);

@@ -19,7 +19,7 @@ namespace {
 // A packed state is never much larger than the state it holds.
 constexpr std::uintmax_t MOST_FILE = snapshot::MAX_STATE + (1u << 20);
 
-fs::path kept_path(const fs::path& data_dir) { return data_dir / FILE_NAME; }
+fs::path kept_path(const fs::path& data_dir, const Place& place) { return data_dir / place.file; }
 
 // The whole file, or why it cannot be read.
 std::string read_bounded(const fs::path& path, std::string& bytes) {
@@ -53,9 +53,9 @@ bool move_without_replacing(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-Lookup find(const fs::path& data_dir) {
+Lookup find(const fs::path& data_dir, const Place& place) {
     Lookup lookup;
-    const fs::path path = kept_path(data_dir);
+    const fs::path path = kept_path(data_dir, place);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return lookup;
     std::string bytes;
@@ -68,17 +68,17 @@ Lookup find(const fs::path& data_dir) {
     if (error.empty() && !unpacked.summary) error = "a snapshot without the summary of its battle";
     if (!error.empty()) {
         lookup.error = error;
-        lookup.set_aside = set_aside_unreadable(data_dir);
+        lookup.set_aside = set_aside_unreadable(data_dir, place);
         return lookup;
     }
     lookup.battle = Found{*unpacked.summary, std::move(unpacked.state)};
     return lookup;
 }
 
-fs::path set_aside_unreadable(const fs::path& data_dir) {
-    const fs::path from = kept_path(data_dir);
+fs::path set_aside_unreadable(const fs::path& data_dir, const Place& place) {
+    const fs::path from = kept_path(data_dir, place);
     for (int n = 1; n <= 1000; ++n) {
-        std::string name(UNREADABLE_STEM);
+        std::string name(place.unreadable_stem);
         if (n > 1) name += "." + std::to_string(n);
         name += ".snapshot";
         const fs::path to = data_dir / name;
@@ -91,7 +91,7 @@ fs::path set_aside_unreadable(const fs::path& data_dir) {
 
 bool keep(const Game& game, const fs::path& data_dir, std::int64_t kept_at) {
     const std::string file = snapshot::pack(snapshot::take(game), snapshot::summarize(game, kept_at));
-    return write_file_atomically(kept_path(data_dir), file);
+    return write_file_atomically(kept_path(data_dir, SUSPENDED), file);
 }
 
 std::string restore(Game& game, const Found& battle) {
@@ -104,24 +104,24 @@ std::string restore(Game& game, const Found& battle) {
 
 void go_on(Game& game, double wall_time) { game.game_clock.set_frame(wall_time, true); }
 
-bool take(const fs::path& data_dir) {
+bool take(const fs::path& data_dir, const Place& place) {
     std::error_code ec;
-    fs::rename(kept_path(data_dir), data_dir / CONTINUED_NAME, ec);
+    fs::rename(kept_path(data_dir, place), data_dir / place.continued, ec);
     if (!ec) return true;
-    return fs::remove(kept_path(data_dir), ec);
+    return fs::remove(kept_path(data_dir, place), ec);
 }
 
-void forget_continued(const fs::path& data_dir) {
+void forget_continued(const fs::path& data_dir, const Place& place) {
     std::error_code ec;
-    fs::remove(data_dir / CONTINUED_NAME, ec);
+    fs::remove(data_dir / place.continued, ec);
 }
 
-bool abandon(Game& game, const Found& battle, const fs::path& data_dir) {
+bool abandon(Game& game, const Found& battle, const fs::path& data_dir, const Place& place) {
     bool record = battle.summary.ultra && game.keep_record(battle.summary.seconds);
     if (record && !write_file_atomically(game.filename(), game.file_text()))
         game.logger.warning("Could not write " + game.filename().string());
     std::error_code ec;
-    fs::remove(kept_path(data_dir), ec);
+    fs::remove(kept_path(data_dir, place), ec);
     return record;
 }
 

@@ -11,7 +11,8 @@
 class Game;
 
 // The battle that "Suspend" in the quit submenu keeps in the data folder, from its writing to its
-// end: continued in a later run, abandoned by a new battle, or set aside when it cannot be read.
+// end: continued in a later run, abandoned by a new battle, or set aside when it cannot be read. The
+// last checkpoint of a battle that was interrupted is kept and offered the same way.
 namespace kept_battle {
 
 // The kept battle, waiting to be continued.
@@ -22,6 +23,25 @@ inline constexpr std::string_view CONTINUED_NAME = "suspended.continued.snapshot
 // A kept battle that could not be read or restored, set aside; later ones are numbered
 // (suspended.unreadable.2.snapshot, ...) so that none replaces an earlier one.
 inline constexpr std::string_view UNREADABLE_STEM = "suspended.unreadable";
+
+// Where a battle is kept: its file in the data folder, the name it takes once a battle goes on from
+// it, and the stem of the names it is set aside under when it cannot be read.
+struct Place {
+    std::string_view file;
+    std::string_view continued;
+    std::string_view unreadable_stem;
+    // How the start screen and the log call it: "suspended", "interrupted".
+    std::string_view called;
+};
+
+// The battle kept by "Suspend".
+inline constexpr Place SUSPENDED{FILE_NAME, CONTINUED_NAME, UNREADABLE_STEM, "suspended"};
+
+// The last checkpoint of the running battle, kept up to date while it runs and removed when it ends:
+// found at a start, it is a battle that was interrupted (a kill, a crash, a power cut).
+inline constexpr std::string_view CHECKPOINT_NAME = "checkpoint.snapshot";
+inline constexpr Place INTERRUPTED{CHECKPOINT_NAME, "checkpoint.continued.snapshot", "checkpoint.unreadable",
+                                   "interrupted"};
 
 // A kept battle that reads: its summary for the start screen and the state to restore.
 struct Found {
@@ -40,11 +60,11 @@ struct Lookup {
 
 // Reads the kept battle, if there is one. One that cannot be read (cut, corrupted, of other rules,
 // without a summary, too big) is set aside at once.
-Lookup find(const std::filesystem::path& data_dir);
+Lookup find(const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 
 // Moves the kept battle out of its place under a name that says it could not be read, never over an
 // earlier one. The new path, or empty when it could not be moved.
-std::filesystem::path set_aside_unreadable(const std::filesystem::path& data_dir);
+std::filesystem::path set_aside_unreadable(const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 
 // Writes the battle, stopped between two frames, to the kept battle's place (a temporary file, then a
 // rename), its summary telling `kept_at` (seconds since 1970 UTC). False when it cannot be written.
@@ -61,14 +81,14 @@ void go_on(Game& game, double wall_time);
 
 // Takes the kept battle out of its place as its continued battle begins, so that it cannot be
 // continued twice. False when it stays where it was.
-bool take(const std::filesystem::path& data_dir);
+bool take(const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 
 // The continued battle has ended (over, quit or kept anew): its old snapshot goes.
-void forget_continued(const std::filesystem::path& data_dir);
+void forget_continued(const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 
 // A new battle begins while a battle is kept: the kept one ends as abandoned. An Ultra battle counts
 // for the personal record with its time on the battlefield, and game.json is written at once when
 // it sets the record, before the kept battle is removed. True when it set the record.
-bool abandon(Game& game, const Found& battle, const std::filesystem::path& data_dir);
+bool abandon(Game& game, const Found& battle, const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 
 }  // namespace kept_battle

@@ -59,19 +59,28 @@ std::string battle_kind(const snapshot::Summary& battle) {
 void add_kept_battle_lines(std::vector<ScreenLine>& lines, const KeptBattleNote& kept) {
     if (kept.battle) {
         const snapshot::Summary& battle = *kept.battle;
-        lines.push_back({"[C] to continue: " + battle_kind(battle) + ", " + whole(battle.seconds) +
-                             " s on battlefield, suspended " + local_date_time(battle.kept_at),
-                         Color::named("lightgreen")});
-        lines.push_back({"A new battle ([Enter] or [U]) abandons the suspended one", Color::named("yellow")});
+        const std::string what = battle_kind(battle) + ", " + whole(battle.seconds) + " s on battlefield";
+        lines.push_back(
+            {kept.interrupted
+                 ? "[C] to continue the battle interrupted at " + local_date_time(battle.kept_at) + ": " + what
+                 : "[C] to continue: " + what + ", suspended " + local_date_time(battle.kept_at),
+             Color::named("lightgreen")});
+        lines.push_back({std::string("A new battle ([Enter] or [U]) abandons the ") +
+                             (kept.interrupted ? "interrupted" : "suspended") + " one",
+                         Color::named("yellow")});
     }
-    if (!kept.unreadable.empty()) {
+    // Why a kept battle could not be continued, and where it lies now.
+    auto add_unreadable = [&lines](const std::string& called, const std::string& why, const std::string& set_aside_as) {
+        if (why.empty()) return;
         Color red = Color::named("red");
-        lines.push_back({kept.set_aside_as.empty()
-                             ? "The suspended battle could not be continued:"
-                             : "The suspended battle could not be continued (kept as " + kept.set_aside_as + "):",
+        lines.push_back({set_aside_as.empty()
+                             ? "The " + called + " battle could not be continued:"
+                             : "The " + called + " battle could not be continued (kept as " + set_aside_as + "):",
                          red});
-        lines.push_back({kept.unreadable, red});
-    }
+        lines.push_back({why, red});
+    };
+    add_unreadable("suspended", kept.unreadable, kept.set_aside_as);
+    add_unreadable("interrupted", kept.interrupted_unreadable, kept.interrupted_set_aside_as);
 }
 
 std::vector<ScreenLine> armed_lines(const Scene& scene) {

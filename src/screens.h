@@ -23,12 +23,17 @@ enum class ScreenResult {
     continued,  // the player chose to continue the kept battle (C on the start screen)
 };
 
-// What the start screen tells of the battle kept by "Suspend": one that C continues, or why the one
-// that was kept could not be continued.
+// What the start screen tells of the battle kept by "Suspend" or of an interrupted battle's last
+// checkpoint: one that C continues, or why the one that was kept could not be continued.
 struct KeptBattleNote {
     std::optional<snapshot::Summary> battle;
     std::string unreadable;    // one line: why not; empty when nothing went wrong
     std::string set_aside_as;  // the name it now has in the data folder; empty when it could not move
+    // The battle offered is an interrupted one.
+    bool interrupted = false;
+    // Why an interrupted battle's checkpoint could not be continued, and the name it was set aside as.
+    std::string interrupted_unreadable;
+    std::string interrupted_set_aside_as;
 };
 
 // One line of a text screen and its colour.

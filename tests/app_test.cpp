@@ -403,7 +403,7 @@ TEST(Suspend, AKeptBattleThatCannotBeRestoredIsSetAsideAndANewBattlePlays) {
                 {5.5, keys::Return},
                 {7.0, keys::Return}});
     const fs::path data = r.dir.path() / ".velmora";
-    const std::string bytes = snapshot::pack("abc", snapshot::Summary{true, 30, 1, 42, 1797000000});
+    const std::string bytes = snapshot::pack("abc", snapshot::Summary{true, 30, 1, 42, 1797000000, "", 0});
     write_text_file(data / kept_file, bytes);
     EXPECT_EQ(r.run(), 0);
     EXPECT_TRUE(continue_line(r).has_value()) << "it reads, so it was offered";

@@ -456,19 +456,36 @@ TEST_F(ScreensTest, StartScreenOffersTheKeptBattleOrSaysWhyItCannot) {
     } cases[] = {
         {"nothing kept", {}, {}},
         {"an Ultra battle",
-         {snapshot::Summary{true, 30, 1, 287.5, 1797000000}, "", ""},
+         {snapshot::Summary{true, 30, 1, 287.5, 1797000000, "", 0}, "", "", false, "", ""},
          {{"[C] to continue: Ultra, 288 s on battlefield, suspended 2026-12-11 14:40", lightgreen}, abandons}},
         {"a battle of chosen counts",
-         {snapshot::Summary{false, 12, 3, 42.4, 1797000000}, "", ""},
+         {snapshot::Summary{false, 12, 3, 42.4, 1797000000, "", 0}, "", "", false, "", ""},
          {{"[C] to continue: 12 enemy / 3 own bases, 42 s on battlefield, suspended 2026-12-11 14:40", lightgreen},
           abandons}},
         {"an unreadable one set aside",
-         {std::nullopt, "the snapshot is cut short", "suspended.unreadable.2.snapshot"},
+         {std::nullopt, "the snapshot is cut short", "suspended.unreadable.2.snapshot", false, "", ""},
          {{"The suspended battle could not be continued (kept as suspended.unreadable.2.snapshot):", red},
           {"the snapshot is cut short", red}}},
         {"an unreadable one that could not be moved",
-         {std::nullopt, "not a file", ""},
+         {std::nullopt, "not a file", "", false, "", ""},
          {{"The suspended battle could not be continued:", red}, {"not a file", red}}},
+        {"an interrupted battle",
+         {snapshot::Summary{true, 30, 1, 70.4, 1797000000, "20261211-143800.replay", 1750}, "", "", true, "", ""},
+         {{"[C] to continue the battle interrupted at 2026-12-11 14:40: Ultra, 70 s on battlefield", lightgreen},
+          {"A new battle ([Enter] or [U]) abandons the interrupted one", yellow}}},
+        {"an interrupted battle set aside beside a suspended one offered",
+         {snapshot::Summary{false, 2, 1, 5, 1797000000, "", 0}, "", "", false, "corrupted data (a checksum differs)",
+          "checkpoint.unreadable.snapshot"},
+         {{"[C] to continue: 2 enemy / 1 own bases, 5 s on battlefield, suspended 2026-12-11 14:40", lightgreen},
+          abandons,
+          {"The interrupted battle could not be continued (kept as checkpoint.unreadable.snapshot):", red},
+          {"corrupted data (a checksum differs)", red}}},
+        {"both unreadable, the interrupted one not moved",
+         {std::nullopt, "not a file", "suspended.unreadable.snapshot", false, "the snapshot is cut short", ""},
+         {{"The suspended battle could not be continued (kept as suspended.unreadable.snapshot):", red},
+          {"not a file", red},
+          {"The interrupted battle could not be continued:", red},
+          {"the snapshot is cut short", red}}},
     };
     for (const auto& c : cases) {
         std::vector<ScreenLine> lines = intro_lines(1, 1, std::nullopt, std::nullopt, true, c.kept);
@@ -491,7 +508,7 @@ TEST_F(ScreensTest, CContinuesOnlyAKeptBattle) {
     EXPECT_GE(window.passes, 50);
     window.keys_.release_all();
 
-    KeptBattleNote kept{snapshot::Summary{false, 3, 1, 10, 0}, "", ""};
+    KeptBattleNote kept{snapshot::Summary{false, 3, 1, 10, 0, "", 0}, "", "", false, "", ""};
     scene.enemy_bases_count = 5;
     script({keys::Up, keys::letter('c')});
     EXPECT_EQ(intro_screen(io(), world.game, browser, std::nullopt, false, kept), ScreenResult::continued);

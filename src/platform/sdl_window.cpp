@@ -66,8 +66,11 @@ SdlWindow::SdlWindow(const std::string& caption, const WindowOptions& options, L
 bool SdlWindow::poll_quit() {
     bool quit = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) quit = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+    }
     return quit;
 }
 

@@ -56,6 +56,7 @@ public:
     const KeyNames& key_names() const override { return key_names_; }
     const Mouse& mouse() const override { return mouse_; }
     bool poll_quit() override;
+    bool focused() const override { return focused_; }
     void present() override;
     void set_caption(const std::string& caption) override;
 
@@ -77,4 +78,5 @@ private:
     SdlKeyState keys_;
     SdlKeyNames key_names_;
     SdlMouse mouse_;
+    bool focused_ = true;
 };

@@ -12,7 +12,8 @@
 //   header   = text program_version, zigzag rules_version, varint size of the state
 //   summary  = kind (1 byte: 0 a battle of chosen counts, 1 Ultra), varint enemy bases, varint own
 //              bases, seconds on the battlefield (the double's 8 bytes, little-endian), zigzag wall
-//              time kept (seconds since 1970 UTC)
+//              time kept (seconds since 1970 UTC); from format 3 on also text replay file name
+//              (empty: none) and varint frames of that replay played
 //   state    = the next bytes of the state; as many chunks as its size needs, in order
 //
 // The header chunk comes first, then at most one summary chunk (format 2 on; format 1 has none),
@@ -45,7 +46,9 @@ constexpr std::size_t PREAMBLE = MAGIC.size() + 4;
 constexpr std::size_t MAX_CHUNK = 16u << 20;
 constexpr std::size_t CHUNK_OVERHEAD = 9;
 constexpr std::size_t MAX_TEXT = 256;
-constexpr std::size_t MAX_SUMMARY = 40;
+// A summary at its longest: kind, two counts, the seconds, the time kept, the replay's name and its
+// frames.
+constexpr std::size_t MAX_SUMMARY = 1 + 10 + 10 + 8 + 10 + 2 + MOST_REPLAY_NAME + 10;
 
 void put_u32(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
@@ -108,11 +111,14 @@ std::string summary_content(const Summary& summary) {
     std::memcpy(&bits, &summary.seconds, sizeof bits);
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
     put_zigzag(out, summary.kept_at);
+    put_varint(out, summary.replay.size());
+    out.append(summary.replay);
+    put_varint(out, static_cast<std::uint64_t>(summary.replay_frames));
     return out;
 }
 
-// The summary in a summary chunk's content, or why it cannot be one.
-std::string read_summary(std::string_view content, Summary& summary) {
+// The summary in a summary chunk's content of a file of this format, or why it cannot be one.
+std::string read_summary(std::string_view content, std::uint32_t format, Summary& summary) {
     const std::string malformed = "corrupted data (a malformed summary)";
     std::size_t at = 1;
     std::uint64_t enemy = 0, own = 0, kept = 0;
@@ -121,18 +127,32 @@ std::string read_summary(std::string_view content, Summary& summary) {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(content[at + i]);
     at += 8;
-    if (!get_varint(content, at, kept) || at != content.size()) return malformed;
+    if (!get_varint(content, at, kept)) return malformed;
+    std::string replay;
+    std::uint64_t frames = 0;
+    if (format >= 3) {
+        std::uint64_t name_size = 0;
+        if (!get_varint(content, at, name_size) || name_size > content.size() - at) return malformed;
+        replay.assign(content.substr(at, static_cast<std::size_t>(name_size)));
+        at += static_cast<std::size_t>(name_size);
+        if (!get_varint(content, at, frames)) return malformed;
+    }
+    if (at != content.size()) return malformed;
     double seconds = 0;
     std::memcpy(&seconds, &bits, sizeof seconds);
     const auto most = static_cast<std::uint64_t>(MOST_SUMMARY_BASES);
     if (enemy < 1 || enemy > most || own < 1 || own > most || !std::isfinite(seconds) || seconds < 0 ||
-        seconds > MOST_SUMMARY_SECONDS)
+        seconds > MOST_SUMMARY_SECONDS || frames > static_cast<std::uint64_t>(MOST_REPLAY_FRAMES))
         return "corrupted data (a summary out of range)";
+    if (!replay.empty() && !is_linkable_replay_name(replay)) return "corrupted data (a summary links no replay name)";
+    if (replay.empty() && frames != 0) return "corrupted data (a summary out of range)";
     summary.ultra = content[0] == 1;
     summary.enemy_bases = static_cast<int>(enemy);
     summary.own_bases = static_cast<int>(own);
     summary.seconds = seconds;
     summary.kept_at = from_zigzag(kept);
+    summary.replay = std::move(replay);
+    summary.replay_frames = static_cast<long long>(frames);
     return {};
 }
 
@@ -179,6 +199,16 @@ std::string inflate_bounded(std::string_view in, std::string& out, More more) {
 }
 
 }  // namespace
+
+bool is_linkable_replay_name(std::string_view name) {
+    constexpr std::string_view suffix = ".replay";
+    if (name.size() <= suffix.size() || name.size() > MOST_REPLAY_NAME || !name.ends_with(suffix) || name[0] == '.')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.';
+    });
+}
 
 std::string take(const Game& game) {
     StateWriter writer;
@@ -297,7 +327,7 @@ Unpacked unpack(std::string_view file, int rules_version) {
         if (type == 'K' && format >= 2 && pos == header_end + CHUNK_OVERHEAD + length) {
             if (length > MAX_SUMMARY) return refuse("corrupted data (a malformed summary)");
             Summary summary;
-            const std::string why = read_summary(whole.substr(5), summary);
+            const std::string why = read_summary(whole.substr(5), format, summary);
             if (!why.empty()) return refuse(why);
             result.summary = summary;
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +15,9 @@ class Game;
 namespace snapshot {
 
 // Bumped whenever the file's layout or the walk's order changes; a reader refuses a format newer than
-// this one or older than the oldest it still reads. Format 1 had no summary chunk.
-inline constexpr int FORMAT_VERSION = 2;
+// this one or older than the oldest it still reads. Format 1 had no summary chunk; format 2's
+// summary had no link to a replay.
+inline constexpr int FORMAT_VERSION = 3;
 inline constexpr int OLDEST_FORMAT_VERSION = 1;
 
 // The most a state may hold, decompressed: a snapshot that claims more is refused unread.
@@ -29,19 +31,30 @@ std::string take(const Game& game);
 std::uint64_t state_hash(const Game& game);
 
 // What the start screen tells of a kept battle without restoring it: its kind, its base counts, its
-// time on the battlefield and when it was kept.
+// time on the battlefield and when it was kept. A checkpoint also names the replay that was being
+// recorded and how many of its frames the battle had played, so that the frames after those can be
+// played again into the restored battle.
 struct Summary {
     bool ultra = false;
     int enemy_bases = 1;
     int own_bases = 1;
     double seconds = 0;        // on the battlefield
     std::int64_t kept_at = 0;  // wall time, seconds since 1970-01-01 00:00 UTC
+    std::string replay;        // a file name in the replays folder; empty when none is linked
+    long long replay_frames = 0;
     friend bool operator==(const Summary&, const Summary&) = default;
 };
 
-// The most bases a summary may count (as scene.json allows) and the longest time it may tell.
+// The most bases a summary may count (as scene.json allows), the longest time it may tell, the
+// longest replay name it may link and the most frames it may count.
 inline constexpr int MOST_SUMMARY_BASES = 1000;
 inline constexpr double MOST_SUMMARY_SECONDS = 1e9;
+inline constexpr std::size_t MOST_REPLAY_NAME = 128;
+inline constexpr long long MOST_REPLAY_FRAMES = 1LL << 40;
+
+// A replay name a summary may link: a plain file name in the replays folder, at most
+// MOST_REPLAY_NAME bytes of letters, digits, '-', '_' and '.', ending in ".replay", not hidden.
+bool is_linkable_replay_name(std::string_view name);
 
 // The summary of a begun battle, kept at `kept_at`.
 Summary summarize(const Game& game, std::int64_t kept_at);

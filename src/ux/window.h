@@ -16,6 +16,8 @@ public:
     virtual const Mouse& mouse() const = 0;
     // Takes every pending event; true when a close request (or SIGINT/SIGTERM) was among them.
     virtual bool poll_quit() = 0;
+    // Whether the window has the keyboard focus, as the last poll_quit() left it.
+    virtual bool focused() const { return true; }
     // Shows the finished frame, the whole display at once.
     virtual void present() = 0;
     virtual void set_caption(const std::string& caption) = 0;

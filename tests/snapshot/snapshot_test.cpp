@@ -365,10 +365,10 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
         {"", "the snapshot is cut short"},
         {"VMSNAP", "the snapshot is cut short"},
         {"VMREPLAY\1\0\0\0xxxx", "not a velmora snapshot"},
-        {std::string("VMSNAPSH\3\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 3, this program reads formats 1 to 2"},
+        {std::string("VMSNAPSH\4\0\0\0", 12) + file.substr(12),
+         "a snapshot of format 4, this program reads formats 1 to 3"},
         {std::string("VMSNAPSH\0\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 0, this program reads formats 1 to 2"},
+         "a snapshot of format 0, this program reads formats 1 to 3"},
         {file.substr(0, file.size() - 3), "the snapshot is cut short"},
         {file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0))),
          "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) +
@@ -400,8 +400,8 @@ void put_varint(std::string& out, std::uint64_t v) {
     out.push_back(static_cast<char>(v));
 }
 
-// A summary chunk's content made by hand: kind, enemy and own bases, the seconds' 8 bytes and the
-// time kept (zigzag).
+// A format 2 summary chunk's content made by hand: kind, enemy and own bases, the seconds' 8 bytes and
+// the time kept (zigzag).
 std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept) {
     std::string out(1, static_cast<char>(kind));
     put_varint(out, enemy);
@@ -411,6 +411,21 @@ std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, doub
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
     put_varint(out, (static_cast<std::uint64_t>(kept) << 1) ^ static_cast<std::uint64_t>(kept >> 63));
     return out;
+}
+
+// The same followed by format 3's link to a replay: its name (length and bytes) and its frames.
+std::string linked_summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept,
+                                 std::string_view replay, std::uint64_t frames) {
+    std::string out = summary_bytes(kind, enemy, own, seconds, kept);
+    put_varint(out, replay.size());
+    out.append(replay);
+    put_varint(out, frames);
+    return out;
+}
+
+// A linked summary with every field sensible and this replay name and frame count.
+std::string linked(std::string_view replay, std::uint64_t frames) {
+    return linked_summary_bytes(1, 30, 1, 12.5, 1797000000, replay, frames);
 }
 
 // A file of the state "abc" with these chunks between the header and the state. The header may
@@ -428,10 +443,11 @@ TEST(SnapshotSummary, PacksAndUnpacksBesideTheState) {
     VariedBattle battle;
     const std::string state = snapshot::take(battle.world.game);
     const snapshot::Summary summaries[] = {
-        {false, 3, 1, 125.375, 1797000000},
-        {true, 30, 1, 0, 0},
-        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_SECONDS, -1},
-        {true, 30, 1, 1e-9, std::int64_t{1} << 40},
+        {false, 3, 1, 125.375, 1797000000, "20261211-144000.replay", 3125},
+        {true, 30, 1, 0, 0, "", 0},
+        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_SECONDS, -1,
+         std::string(snapshot::MOST_REPLAY_NAME - 7, 'x') + ".replay", snapshot::MOST_REPLAY_FRAMES},
+        {true, 30, 1, 1e-9, std::int64_t{1} << 40, "20261211-144000-2.replay", 0},
     };
     for (const snapshot::Summary& summary : summaries) {
         const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(state, summary), BATTLE_RULES_VERSION);
@@ -468,15 +484,23 @@ TEST(SnapshotSummary, TellsTheBattlesKindCountsAndTime) {
 
 // Each summary the writer never writes is refused with a reason; a good one passes.
 TEST(SnapshotSummary, ABadSummaryIsRefused) {
-    const std::string good = summary_bytes(1, 30, 1, 12.5, 1797000000);
+    const std::string good = linked("20261211-144000.replay", 1500);
     const snapshot::Unpacked read = snapshot::unpack(with_summary_chunks(chunk('K', good)), BATTLE_RULES_VERSION);
     ASSERT_EQ(read.error, "");
     ASSERT_TRUE(read.summary.has_value());
-    EXPECT_EQ(*read.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000}));
+    EXPECT_EQ(*read.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000, "20261211-144000.replay", 1500}));
     EXPECT_EQ(read.state, "abc");
+    // Format 2's summary, without a link, still reads.
+    const std::string unlinked = summary_bytes(1, 30, 1, 12.5, 1797000000);
+    const snapshot::Unpacked old = snapshot::unpack(with_summary_chunks(chunk('K', unlinked), 2), BATTLE_RULES_VERSION);
+    ASSERT_EQ(old.error, "");
+    ASSERT_TRUE(old.summary.has_value());
+    EXPECT_EQ(*old.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000, "", 0}));
 
     const std::string malformed = "corrupted data (a malformed summary)";
     const std::string out_of_range = "corrupted data (a summary out of range)";
+    const std::string no_replay_name = "corrupted data (a summary links no replay name)";
+    const std::size_t name_at = unlinked.size();  // where the link starts
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -485,23 +509,54 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
         std::string error;
     } cases[] = {
         {"no content", with_summary_chunks(chunk('K', "")), malformed},
-        {"a kind that is none", with_summary_chunks(chunk('K', summary_bytes(2, 30, 1, 1, 0))), malformed},
-        {"no enemy base", with_summary_chunks(chunk('K', summary_bytes(0, 0, 1, 1, 0))), out_of_range},
-        {"no own base", with_summary_chunks(chunk('K', summary_bytes(0, 1, 0, 1, 0))), out_of_range},
-        {"too many bases", with_summary_chunks(chunk('K', summary_bytes(0, 1001, 1, 1, 0))), out_of_range},
+        {"a kind that is none", with_summary_chunks(chunk('K', linked_summary_bytes(2, 30, 1, 1, 0, "a.replay", 5))),
+         malformed},
+        {"no enemy base", with_summary_chunks(chunk('K', linked_summary_bytes(0, 0, 1, 1, 0, "a.replay", 5))),
+         out_of_range},
+        {"no own base", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1, 0, 1, 0, "a.replay", 5))),
+         out_of_range},
+        {"too many bases", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1001, 1, 1, 0, "a.replay", 5))),
+         out_of_range},
         {"a count past 64 bits", with_summary_chunks(chunk('K', std::string("\0", 1) + std::string(10, '\xff'))),
          malformed},
-        {"negative seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, -0.5, 0))), out_of_range},
-        {"NaN seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, nan, 0))), out_of_range},
-        {"endless seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, inf, 0))), out_of_range},
-        {"too many seconds", with_summary_chunks(chunk('K', summary_bytes(0, 1, 1, 2e9, 0))), out_of_range},
+        {"negative seconds", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1, 1, -0.5, 0, "a.replay", 5))),
+         out_of_range},
+        {"NaN seconds", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1, 1, nan, 0, "a.replay", 5))),
+         out_of_range},
+        {"endless seconds", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1, 1, inf, 0, "a.replay", 5))),
+         out_of_range},
+        {"too many seconds", with_summary_chunks(chunk('K', linked_summary_bytes(0, 1, 1, 2e9, 0, "a.replay", 5))),
+         out_of_range},
         {"seconds cut short", with_summary_chunks(chunk('K', good.substr(0, 6))), malformed},
         {"no time kept", with_summary_chunks(chunk('K', good.substr(0, 11))), malformed},
+        {"no link in format 3", with_summary_chunks(chunk('K', unlinked)), malformed},
+        {"a link in format 2", with_summary_chunks(chunk('K', good), 2), malformed},
+        {"a replay name cut short", with_summary_chunks(chunk('K', good.substr(0, name_at + 5))), malformed},
+        {"a replay name longer than the chunk",
+         with_summary_chunks(chunk('K', unlinked + std::string(1, '\x7f') + "20261211-144000.replay")), malformed},
+        {"no frame count", with_summary_chunks(chunk('K', good.substr(0, good.size() - 2))), malformed},
         {"a byte too many", with_summary_chunks(chunk('K', good + '\0')), malformed},
-        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(40, '\0')), 2, 100), malformed},
-        {"a chunk past the stream's bound", with_summary_chunks(chunk('K', good + std::string(40, '\0'))),
+        {"too many frames",
+         with_summary_chunks(
+             chunk('K', linked("a.replay", static_cast<std::uint64_t>(snapshot::MOST_REPLAY_FRAMES) + 1))),
+         out_of_range},
+        {"frames without a replay", with_summary_chunks(chunk('K', linked("", 25))), out_of_range},
+        {"a replay in another folder", with_summary_chunks(chunk('K', linked("../20261211-144000.replay", 5))),
+         no_replay_name},
+        {"a replay by an absolute path", with_summary_chunks(chunk('K', linked("/tmp/a.replay", 5))), no_replay_name},
+        {"a hidden replay", with_summary_chunks(chunk('K', linked(".a.replay", 5))), no_replay_name},
+        {"not a replay", with_summary_chunks(chunk('K', linked("game.json", 5))), no_replay_name},
+        {"only the ending", with_summary_chunks(chunk('K', linked(".replay", 5))), no_replay_name},
+        {"a replay name with a space", with_summary_chunks(chunk('K', linked("my game.replay", 5))), no_replay_name},
+        {"a replay name with a zero byte", with_summary_chunks(chunk('K', linked(std::string("a\0b.replay", 9), 5))),
+         no_replay_name},
+        {"a replay name too long",
+         with_summary_chunks(chunk('K', linked(std::string(snapshot::MOST_REPLAY_NAME - 6, 'x') + ".replay", 5))),
+         no_replay_name},
+        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(200, '\0')), 3, 400), malformed},
+        {"a chunk past the stream's bound", with_summary_chunks(chunk('K', good + std::string(200, '\0'))),
          "corrupted data (more state than announced)"},
-        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 2, 100),
+        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 3, 100),
          "corrupted data (an unknown chunk)"},
         {"a summary after the state",
          file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('S', "abc") + chunk('K', good)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +29,7 @@ public:
         ++passes;
         if (passes > 200000) throw std::runtime_error("the run did not end");
         double t = clock_.now() - start_;
+        if (on_pass) on_pass(t);
         keys_.release_all();
         for (const auto& h : script_)
             if (t >= h.at && t < h.at + h.length) keys_.press(h.key);
@@ -45,6 +47,9 @@ public:
     }
 
     std::optional<double> quit_at;
+    // Called at each event pass with the time since the start: to look at the data folder while the
+    // game runs, or to throw as a crash would.
+    std::function<void(double)> on_pass;
     std::vector<MouseHold> mouse_script;
     long passes = 0;
 

@@ -1,0 +1,359 @@
+// A running battle keeps a checkpoint in the data folder; after a crash or a kill the next start
+// offers the interrupted battle, and continuing it restores the checkpoint and plays the frames its
+// replay kept after it, so that the battle goes on where it was interrupted.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app.h"
+#include "io/json_file.h"
+#include "kept_battle.h"
+#include "replay/recording.h"
+#include "snapshot/snapshot.h"
+#include "support/fakes.h"
+#include "support/whole_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path CHECKPOINT{"checkpoint.snapshot"};
+
+// Thrown from the window in place of the next frame: the program stops there as after a crash.
+struct Crash : std::runtime_error {
+    Crash() : std::runtime_error("crash") {}
+};
+
+fs::path data_of(WholeRun& r) { return r.dir.path() / ".velmora"; }
+
+// A run on the data folder another run left.
+void copy_data(WholeRun& from, WholeRun& to) { fs::copy(data_of(from), data_of(to), fs::copy_options::recursive); }
+
+// The seconds a log record "INFO:<prefix><seconds> s on the battlefield..." tells, or -1.
+double logged_seconds(const RecordingLogger& log, const std::string& prefix) {
+    for (const auto& record : log.records)
+        if (record.starts_with("INFO:" + prefix)) return std::stod(record.substr(5 + prefix.size()));
+    return -1;
+}
+
+// The first text drawn that starts so, or none.
+std::optional<std::string> text_starting(WholeRun& r, std::string_view start) {
+    for (const CanvasOp& op : r.window.canvas_.ops)
+        if (op.kind == CanvasOp::text && op.str.starts_with(start)) return op.str;
+    return std::nullopt;
+}
+
+bool logged_starting(const RecordingLogger& log, std::string_view start) {
+    for (const auto& record : log.records)
+        if (record.starts_with(start)) return true;
+    return false;
+}
+
+// The checkpoint's summary as the file holds it now, or none while it is missing or unreadable.
+std::optional<snapshot::Summary> checkpoint_summary(const fs::path& data) {
+    std::error_code ec;
+    if (!fs::exists(data / CHECKPOINT, ec)) return std::nullopt;
+    const snapshot::Unpacked read = snapshot::unpack(read_text_file(data / CHECKPOINT), BATTLE_RULES_VERSION);
+    if (!read.error.empty()) return std::nullopt;
+    return read.summary;
+}
+
+// The checkpoint's summary once it tells at least `seconds` on the battlefield: the checkpointer
+// writes on a thread of its own, so the file may come a little later than the frame it was taken at.
+// Waits at most 30 s of real time.
+std::optional<snapshot::Summary> checkpoint_from(const fs::path& data, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::optional<snapshot::Summary> summary = checkpoint_summary(data);
+        if ((summary && summary->seconds >= seconds) || std::chrono::steady_clock::now() > until) return summary;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The one replay in the data folder.
+fs::path only_replay(WholeRun& r) {
+    fs::path found;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(replays_folder(data_of(r))))
+        if (entry.path().extension() == ".replay") {
+            found = entry.path();
+            ++count;
+        }
+    if (count != 1) throw std::runtime_error(std::to_string(count) + " replays");
+    return found;
+}
+
+// Return (or U for Ultra) on the start screen, Return on the armed screen at 2.5 s, and a crash 70 s
+// after the start: about 67.5 s on the battlefield. `crash_time` gets the wall time of the crash.
+struct CrashedRun {
+    explicit CrashedRun(Key start = keys::Return) : run({{0.5, start}, {2.5, keys::Return}}) {
+        run.window.on_pass = [this](double t) {
+            if (t < 70) return;
+            crash_time = run.clock.now();
+            throw Crash();
+        };
+        EXPECT_THROW(run.run(), Crash);
+    }
+
+    // The time on the battlefield at the crash: from the battle's start as its replay tells it.
+    double crash_seconds() {
+        std::string error;
+        auto reader = replay::Reader::open(only_replay(run), BATTLE_RULES_VERSION, error);
+        if (!reader) throw std::runtime_error(error);
+        return crash_time - reader->header().start_time;
+    }
+
+    WholeRun run;
+    double crash_time = 0;
+};
+
+// C on the start screen, Return on the armed screen, 3 s of battle, then Q, Return (quit) and Return
+// on the end screen. A run that goes on past 30 s (C did not continue a battle) stops with an error.
+struct ContinueAndQuit : WholeRun {
+    ContinueAndQuit()
+        : WholeRun({{0.5, keys::letter('c')},
+                    {2.5, keys::Return},
+                    {5.0, keys::letter('q')},
+                    {5.5, keys::Return},
+                    {7.0, keys::Return}}) {
+        window.on_pass = [](double t) {
+            if (t > 30) throw std::runtime_error("the run went on past its script");
+        };
+    }
+};
+
+}  // namespace
+
+// While a recorded battle runs, its checkpoint is written at its first frame, every 60 s on the
+// battlefield after that and as it is paused, linked to the battle's replay and the frames recorded
+// when it was taken; it is removed when the battle ends.
+TEST(Checkpoints, ARunningBattleKeepsItsCheckpointUpToDateAndRemovesItAtTheEnd) {
+    // The battle from 2.5 s; paused from 80 s to 90 s; quit at 140.5 s, after 128 s on the battlefield.
+    WholeRun r({{0.5, keys::Return},
+                {2.5, keys::Return},
+                {80.0, keys::Pause},
+                {90.0, keys::Pause},
+                {140.0, keys::letter('q')},
+                {140.5, keys::Return},
+                {142.0, keys::Return}});
+    const fs::path data = data_of(r);
+    struct Seen {
+        double at;       // the run's time
+        double seconds;  // the least time on the battlefield the checkpoint must tell by then
+        double before;   // and less than this
+        bool looked = false;
+        std::optional<snapshot::Summary> summary;
+    };
+    std::vector<Seen> seen = {
+        {30, 0, 0.5, false, {}}, {70, 60, 60.5, false, {}}, {85, 77, 78, false, {}}, {138, 77, 78, false, {}}};
+    r.window.on_pass = [&](double t) {
+        for (Seen& s : seen)
+            if (t >= s.at && !s.looked) {
+                s.looked = true;
+                s.summary = checkpoint_from(data, s.seconds);
+            }
+    };
+    EXPECT_EQ(r.run(), 0);
+    const std::string replay = only_replay(r).filename().string();
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.at);
+        ASSERT_TRUE(s.summary.has_value());
+        EXPECT_GE(s.summary->seconds, s.seconds);
+        EXPECT_LT(s.summary->seconds, s.before);
+        EXPECT_EQ(s.summary->replay, replay);
+        // At 25 frames a second, and no frame paused before the first pause.
+        EXPECT_NEAR(static_cast<double>(s.summary->replay_frames), s.summary->seconds * 25, 2);
+        EXPECT_FALSE(s.summary->ultra);
+    }
+    EXPECT_GT(seen[2].summary->kept_at, 0);
+    EXPECT_NEAR(logged_seconds(r.game_log, "Battle ended after "), 128, 0.3);
+    EXPECT_FALSE(fs::exists(data / CHECKPOINT)) << "the battle is over";
+}
+
+// A crash 70 s into the battle leaves its checkpoint of 60 s; the next start offers the interrupted
+// battle, which goes on where the crash left it (its replay's frames after the checkpoint played
+// again), recorded anew; then nothing is left to continue.
+TEST(Recovery, AnInterruptedBattleGoesOnWhereItWasInterrupted) {
+    CrashedRun crashed;
+    const fs::path crashed_data = data_of(crashed.run);
+    const std::optional<snapshot::Summary> checkpoint = checkpoint_summary(crashed_data);
+    ASSERT_TRUE(checkpoint.has_value()) << "the checkpoint was written as the program stopped";
+    EXPECT_NEAR(checkpoint->seconds, 60, 0.1);
+    const double crash_seconds = crashed.crash_seconds();
+    EXPECT_NEAR(crash_seconds, 67.5, 0.2);
+
+    ContinueAndQuit second;
+    copy_data(crashed.run, second);
+    EXPECT_EQ(second.run(), 0);
+    const std::optional<std::string> offer = text_starting(second, "[C] to continue");
+    ASSERT_TRUE(offer.has_value());
+    EXPECT_EQ(offer->rfind("[C] to continue the battle interrupted at 2", 0), 0u) << *offer;
+    EXPECT_TRUE(offer->ends_with(": 1 enemy / 1 own bases, 60 s on battlefield")) << *offer;
+    EXPECT_TRUE(second.window.canvas_.has_text("A new battle ([Enter] or [U]) abandons the interrupted one"));
+    const double continued = logged_seconds(second.game_log, "Battle continued at ");
+    EXPECT_LE(continued, crash_seconds + 0.001);  // (logged to the millisecond)
+    EXPECT_GE(continued, crash_seconds - 1) << "lost more than a second of the battle";
+    EXPECT_FALSE(logged_starting(second.game_log, "WARNING:Continued")) << "its replay was played whole";
+    EXPECT_NEAR(logged_seconds(second.game_log, "Battle ended after ") - continued, 3.0, 0.3);
+    const fs::path data = data_of(second);
+    EXPECT_FALSE(fs::exists(data / CHECKPOINT));
+    EXPECT_FALSE(fs::exists(data / "checkpoint.continued.snapshot"));
+    int replays = 0;
+    for (const auto& entry : fs::directory_iterator(replays_folder(data)))
+        replays += entry.path().extension() == ".replay";
+    EXPECT_EQ(replays, 2) << "the interrupted battle's replay and the continued battle's";
+
+    WholeRun third({{0.5, keys::letter('c')}, {1.0, keys::letter('h')}});
+    copy_data(second, third);
+    EXPECT_EQ(third.run(), 0);
+    EXPECT_FALSE(text_starting(third, "[C] to continue").has_value()) << "a battle is continued once";
+    EXPECT_EQ(third.browser.opened.size(), 1u) << "C did nothing";
+}
+
+// When the replay cannot bring the battle up to where it was interrupted, it goes on from the
+// checkpoint, or from as far as the replay went, and the status bar and the log say why.
+TEST(Recovery, WithoutAWholeReplayTheBattleGoesOnFromTheCheckpointAndSaysWhy) {
+    CrashedRun crashed;
+    const fs::path replay = only_replay(crashed.run);
+    const std::optional<snapshot::Summary> checkpoint = checkpoint_summary(data_of(crashed.run));
+    ASSERT_TRUE(checkpoint.has_value());
+
+    // The replay gone: the checkpoint alone.
+    {
+        ContinueAndQuit second;
+        copy_data(crashed.run, second);
+        fs::remove(replays_folder(data_of(second)) / replay.filename());
+        EXPECT_EQ(second.run(), 0);
+        EXPECT_NEAR(logged_seconds(second.game_log, "Battle continued at "), checkpoint->seconds, 0.001);
+        const std::string why =
+            "Continued from the last checkpoint: its replay " + replay.filename().string() + " cannot be read (";
+        EXPECT_TRUE(logged_starting(second.game_log, "WARNING:" + why));
+        EXPECT_TRUE(text_starting(second, why).has_value()) << "said on the status bar";
+    }
+
+    // A checkpoint that claims fewer frames of its replay than its battle had played: the frames
+    // after those are played into a battle they were not recorded for, until a recorded state hash
+    // differs; the battle goes on from there.
+    {
+        ContinueAndQuit second;
+        copy_data(crashed.run, second);
+        const fs::path file = data_of(second) / CHECKPOINT;
+        snapshot::Unpacked unpacked = snapshot::unpack(read_text_file(file), BATTLE_RULES_VERSION);
+        ASSERT_EQ(unpacked.error, "");
+        unpacked.summary->replay_frames -= 10;
+        write_text_file(file, snapshot::pack(unpacked.state, unpacked.summary));
+        EXPECT_EQ(second.run(), 0);
+        const double continued = logged_seconds(second.game_log, "Battle continued at ");
+        // The frames played carry the times of the frames they were recorded for, 10 frames earlier.
+        EXPECT_GT(std::abs(continued - checkpoint->seconds), 0.01) << "it went on where the replay first differed";
+        EXPECT_LT(std::abs(continued - checkpoint->seconds), 1.1);
+        EXPECT_TRUE(logged_starting(second.game_log, "WARNING:Continued "));
+        const std::optional<std::string> said = text_starting(second, "Continued ");
+        ASSERT_TRUE(said.has_value());
+        EXPECT_NE(said->find(" frames after the last checkpoint: the replay differs from the checkpoint's battle at "
+                             "frame "),
+                  std::string::npos)
+            << *said;
+    }
+}
+
+// A checkpoint that cannot be read is set aside, never over an earlier one, and the start screen says
+// why, once.
+TEST(Recovery, AnUnreadableCheckpointIsSetAsideAndTheStartScreenSaysWhy) {
+    WholeRun r({{0.5, keys::letter('c')}, {1.0, keys::letter('h')}});
+    const fs::path data = data_of(r);
+    write_text_file(data / CHECKPOINT, "VMSNAPSH\3\0");
+    write_text_file(data / "checkpoint.unreadable.snapshot", "an earlier one");
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_TRUE(r.window.canvas_.has_text(
+        "The interrupted battle could not be continued (kept as checkpoint.unreadable.2.snapshot):"));
+    EXPECT_TRUE(r.window.canvas_.has_text("the snapshot is cut short"));
+    EXPECT_FALSE(text_starting(r, "[C] to continue").has_value());
+    EXPECT_EQ(read_text_file(data / "checkpoint.unreadable.2.snapshot"), "VMSNAPSH\3\0");
+    EXPECT_EQ(read_text_file(data / "checkpoint.unreadable.snapshot"), "an earlier one");
+    EXPECT_FALSE(fs::exists(data / CHECKPOINT));
+    EXPECT_TRUE(
+        r.game_log.contains("WARNING:The interrupted battle cannot be continued: the snapshot is cut short; "
+                            "set aside as " +
+                            (data / "checkpoint.unreadable.2.snapshot").string()));
+    EXPECT_EQ(r.browser.opened.size(), 1u) << "C did nothing";
+
+    WholeRun next({{0.5, keys::letter('h')}});
+    copy_data(r, next);
+    EXPECT_EQ(next.run(), 0);
+    EXPECT_FALSE(next.window.canvas_.has_text("the snapshot is cut short")) << "said once";
+}
+
+// A new battle abandons an interrupted one as it starts: an Ultra battle counts for the record with
+// the time its checkpoint tells.
+TEST(Recovery, ANewBattleAbandonsTheInterruptedOne) {
+    CrashedRun crashed(keys::letter('u'));
+    const std::optional<snapshot::Summary> checkpoint = checkpoint_summary(data_of(crashed.run));
+    ASSERT_TRUE(checkpoint.has_value());
+    EXPECT_TRUE(checkpoint->ultra);
+
+    // Down: 29 enemy bases, no Ultra battle of its own.
+    WholeRun abandoning({{0.5, keys::Down},
+                         {1.0, keys::Return},
+                         {3.0, keys::Return},
+                         {4.5, keys::letter('q')},
+                         {5.0, keys::Return},
+                         {6.5, keys::Return}});
+    copy_data(crashed.run, abandoning);
+    EXPECT_EQ(abandoning.run(), 0);
+    EXPECT_TRUE(abandoning.game_log.contains("INFO:The interrupted battle was abandoned: a new personal record"));
+    EXPECT_FALSE(fs::exists(data_of(abandoning) / CHECKPOINT));
+    auto j = OrderedJson::parse(abandoning.file("game.json"));
+    ASSERT_TRUE(j["highest_score"].is_number());
+    EXPECT_NEAR(j["highest_score"].get<double>(), checkpoint->seconds, 0.001);
+}
+
+// A suspended and an interrupted battle both kept (the program stopped between keeping one and
+// removing the other): the newer is offered, the suspended one when they are as new, and continuing
+// it takes both away.
+TEST(Recovery, OfBothKeptBattlesTheNewerIsOfferedAndBothGo) {
+    // U, Return, two seconds of battle, Q and S (suspend), Return on the closing screen.
+    WholeRun suspending({{0.5, keys::letter('u')},
+                         {2.5, keys::Return},
+                         {4.0, keys::letter('q')},
+                         {4.5, keys::letter('s')},
+                         {6.0, keys::Return}});
+    EXPECT_EQ(suspending.run(), 0);
+    const fs::path kept = data_of(suspending) / kept_battle::FILE_NAME;
+    const snapshot::Unpacked unpacked = snapshot::unpack(read_text_file(kept), BATTLE_RULES_VERSION);
+    ASSERT_EQ(unpacked.error, "");
+    const struct {
+        std::int64_t checkpoint_later;
+        const char* offer;
+        const char* continued_from;
+    } cases[] = {
+        {60, "[C] to continue the battle interrupted at ", "interrupted"},
+        {0, "[C] to continue: Ultra, ", "suspended"},
+        {-60, "[C] to continue: Ultra, ", "suspended"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkpoint_later);
+        ContinueAndQuit r;
+        copy_data(suspending, r);
+        snapshot::Summary summary = *unpacked.summary;
+        summary.kept_at += c.checkpoint_later;
+        write_text_file(data_of(r) / CHECKPOINT, snapshot::pack(unpacked.state, summary));
+        EXPECT_EQ(r.run(), 0);
+        const std::optional<std::string> offer = text_starting(r, "[C] to continue");
+        ASSERT_TRUE(offer.has_value());
+        EXPECT_EQ(offer->rfind(c.offer, 0), 0u) << *offer;
+        EXPECT_EQ(logged_starting(r.game_log, "WARNING:Continued from the last checkpoint: it names no replay"),
+                  std::string(c.continued_from) == "interrupted");
+        EXPECT_GE(logged_seconds(r.game_log, "Battle continued at "), 0) << "the battle was continued";
+        for (const char* name : {"checkpoint.snapshot", "checkpoint.continued.snapshot", "suspended.snapshot",
+                                 "suspended.continued.snapshot"})
+            EXPECT_FALSE(fs::exists(data_of(r) / name)) << name;
+    }
+}
