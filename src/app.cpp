@@ -91,6 +91,10 @@ struct RunState {
     std::optional<std::string> update_url;
     // A kept battle that could not be restored in the last pass: the start screen says why.
     KeptBattleNote failed_restore;
+    // The interrupted battle's replay differed from its checkpoint in the last pass, which left that
+    // battle at a frame it never had: this pass continues it again, from the checkpoint alone, and
+    // the status bar says why.
+    std::optional<std::string> checkpoint_alone;
 };
 
 std::string seconds_text(double seconds) {
@@ -170,22 +174,33 @@ std::string restore_with_lockout(Platform& p, Game& game, const kept_battle::Fou
     return error;
 }
 
+const std::string FROM_CHECKPOINT = "Continued from the last checkpoint: ";
+
+// What became of an interrupted battle's replay tail.
+struct TailOutcome {
+    // What the status bar says when the tail was not played whole, or empty.
+    std::string said;
+    // The tail differed from the checkpoint's battle, which it left at a frame it never had: the
+    // battle is to be restored again and go on from the checkpoint alone.
+    bool restore_again = false;
+};
+
 // Brings a battle restored from the checkpoint of an interrupted battle up to the last frame its
-// replay kept, without a sound: the frames after the checkpoint's are played again into it. What the
-// status bar says when that could not be done whole, or empty.
-std::string play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, const snapshot::Summary& summary,
+// replay kept, without a sound: the frames after the checkpoint's are played again into it.
+TailOutcome play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, const snapshot::Summary& summary,
                                   double lockout) {
-    const std::string from_checkpoint = "Continued from the last checkpoint: ";
-    if (summary.replay.empty()) return from_checkpoint + "it names no replay";
+    if (summary.replay.empty()) return {FROM_CHECKPOINT + "it names no replay"};
     std::string error;
     auto reader = replay::Reader::open(replays_folder(p.data_dir) / summary.replay, BATTLE_RULES_VERSION, error);
-    if (!reader) return from_checkpoint + "its replay " + summary.replay + " cannot be read (" + error + ")";
+    if (!reader) return {FROM_CHECKPOINT + "its replay " + summary.replay + " cannot be read (" + error + ")"};
     sound.muted = true;
     const TailPlayed played = play_replay_tail(game, p.window, *reader, summary.replay_frames, lockout);
     sound.muted = false;
     if (played.whole) return {};
-    if (played.frames == 0) return from_checkpoint + played.why;
-    return "Continued " + std::to_string(played.frames) + " frames after the last checkpoint: " + played.why;
+    if (played.differs) return {FROM_CHECKPOINT + played.why, true};
+    if (played.frames == 0) return {FROM_CHECKPOINT + played.why};
+    // A damaged replay: the frames before the damage matched the battle, which goes on after them.
+    return {"Continued " + std::to_string(played.frames) + " frames after the last checkpoint: " + played.why};
 }
 
 Pass run_pass(RunState& run) {
@@ -238,7 +253,12 @@ Pass run_pass(RunState& run) {
         note = std::exchange(run.failed_restore, {});
 
     ScreenIO io{p.window, run.keyboard, p.clock};
-    const ScreenResult chosen = intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
+    // The player chose to continue the interrupted battle in the last pass already.
+    const std::optional<std::string> checkpoint_alone =
+        offer_interrupted ? std::exchange(run.checkpoint_alone, std::nullopt) : std::nullopt;
+    const ScreenResult chosen = checkpoint_alone
+                                    ? ScreenResult::continued
+                                    : intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
     if (chosen == ScreenResult::left) {
         cleanup_everything(game, writable);
         return Pass::done;
@@ -254,10 +274,15 @@ Pass run_pass(RunState& run) {
             return Pass::start_again;
         }
         if (offer_interrupted) {
-            const std::string incomplete = play_interrupted_tail(p, game, sound, kept.battle->summary, lockout);
-            if (!incomplete.empty()) {
-                p.game_log.warning(incomplete);
-                game.status_bar.warning(incomplete);
+            TailOutcome tail{checkpoint_alone.value_or("")};
+            if (!checkpoint_alone) tail = play_interrupted_tail(p, game, sound, kept.battle->summary, lockout);
+            if (tail.restore_again) {
+                run.checkpoint_alone = tail.said;
+                return Pass::start_again;
+            }
+            if (!tail.said.empty()) {
+                p.game_log.warning(tail.said);
+                game.status_bar.warning(tail.said);
             }
         }
         p.game_log.info("Battle continued at " + seconds_text(game.game_duration().value_or(0)) +

@@ -240,7 +240,7 @@ TEST(Recovery, WithoutAWholeReplayTheBattleGoesOnFromTheCheckpointAndSaysWhy) {
 
     // A checkpoint that claims fewer frames of its replay than its battle had played: the frames
     // after those are played into a battle they were not recorded for, until a recorded state hash
-    // differs; the battle goes on from there.
+    // differs. That frame was never the battle's, so it goes on from the checkpoint alone.
     {
         ContinueAndQuit second;
         copy_data(crashed.run, second);
@@ -250,17 +250,14 @@ TEST(Recovery, WithoutAWholeReplayTheBattleGoesOnFromTheCheckpointAndSaysWhy) {
         unpacked.summary->replay_frames -= 10;
         write_text_file(file, snapshot::pack(unpacked.state, unpacked.summary));
         EXPECT_EQ(second.run(), 0);
-        const double continued = logged_seconds(second.game_log, "Battle continued at ");
-        // The frames played carry the times of the frames they were recorded for, 10 frames earlier.
-        EXPECT_GT(std::abs(continued - checkpoint->seconds), 0.01) << "it went on where the replay first differed";
-        EXPECT_LT(std::abs(continued - checkpoint->seconds), 1.1);
-        EXPECT_TRUE(logged_starting(second.game_log, "WARNING:Continued "));
-        const std::optional<std::string> said = text_starting(second, "Continued ");
-        ASSERT_TRUE(said.has_value());
-        EXPECT_NE(said->find(" frames after the last checkpoint: the replay differs from the checkpoint's battle at "
-                             "frame "),
-                  std::string::npos)
-            << *said;
+        EXPECT_NEAR(logged_seconds(second.game_log, "Battle continued at "), checkpoint->seconds, 0.001);
+        const std::string why =
+            "Continued from the last checkpoint: the replay differs from the checkpoint's battle at frame ";
+        EXPECT_TRUE(logged_starting(second.game_log, "WARNING:" + why));
+        EXPECT_TRUE(text_starting(second, why).has_value()) << "said on the status bar";
+        // It went on once, and the next start offers nothing.
+        EXPECT_FALSE(fs::exists(data_of(second) / CHECKPOINT));
+        EXPECT_FALSE(kept_battle::find(data_of(second), kept_battle::INTERRUPTED).battle.has_value());
     }
 }
 

@@ -19,7 +19,8 @@ TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, 
     while (game.running && input.upcoming() && !input.first_difference()) loop.frame(false);
     played.frames = input.frames_played();
     played.keyboard_last_event = loop.keyboard_last_event();
-    if (input.first_difference())
+    played.differs = input.first_difference().has_value();
+    if (played.differs)
         played.why = "the replay differs from the checkpoint's battle at frame " +
                      std::to_string(skip + *input.first_difference());
     else if (reader.end() == replay::Reader::End::corrupted)

@@ -12,6 +12,8 @@ struct TailPlayed {
     long long frames = 0;  // frames played
     // Every frame the replay recorded after the checkpoint was played, as recorded.
     bool whole = false;
+    // A recorded state hash differed: the battle stands at a frame the recorded battle never had.
+    bool differs = false;
     // When not: why ("the replay ends before the checkpoint", "the replay differs from the
     // checkpoint's battle at frame 130").
     std::string why;
@@ -22,7 +24,7 @@ struct TailPlayed {
 // A battle restored from a checkpoint taken after the first `skip` frames of its replay, brought up
 // to the replay's last written frame: the frames after those are played into it, without drawing,
 // until they are over, the battle ends, or a recorded state hash differs (the battle then stands
-// where that frame left it, and `why` says so). `keyboard_last_event` is the lockout the restored
+// where that frame left it, `differs` is set and `why` says so). `keyboard_last_event` is the lockout the restored
 // battle had.
 TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, long long skip,
                             double keyboard_last_event);
