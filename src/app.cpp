@@ -337,8 +337,16 @@ Pass run_pass(RunState& run) {
     // to its replay, whose frames after it bring the battle back to where it was interrupted.
     std::optional<Checkpointer> checkpoints;
     if (recorder) checkpoints.emplace(p.data_dir / kept_battle::CHECKPOINT_NAME);
+    int checkpoint_failures = 0;
     while (game.running) {
         loop.frame();
+        // A checkpoint that could not be written leaves the battle unprotected: said as it is seen.
+        if (checkpoints && checkpoints->failed() > checkpoint_failures) {
+            checkpoint_failures = checkpoints->failed();
+            const std::string warning = "The checkpoint could not be written: " + checkpoints->error();
+            p.game_log.warning(warning);
+            game.status_bar.warning(warning);
+        }
         if (checkpoints && game.running &&
             checkpoints->due(game.game_duration().value_or(0), game.paused, p.window.focused())) {
             snapshot::Summary summary = snapshot::summarize(game, unix_now());

@@ -177,6 +177,33 @@ TEST(Checkpoints, ARunningBattleKeepsItsCheckpointUpToDateAndRemovesItAtTheEnd) 
     EXPECT_FALSE(fs::exists(data / CHECKPOINT)) << "the battle is over";
 }
 
+// A checkpoint that cannot be written is said on the status bar and in the log, and the battle plays
+// on.
+TEST(Checkpoints, ACheckpointThatCannotBeWrittenIsSaid) {
+    // The battle from 2.5 s, paused at 20 s (17.5 s on the battlefield) and quit paused.
+    WholeRun r({{0.5, keys::Return},
+                {2.5, keys::Return},
+                {20.0, keys::Pause},
+                {30.0, keys::letter('q')},
+                {30.5, keys::Return},
+                {32.0, keys::Return}});
+    const fs::path data = data_of(r);
+    bool blocked = false;
+    r.window.on_pass = [&](double t) {
+        // A folder in the checkpoint's place, after the first checkpoint: no file can be renamed over it.
+        if (t < 10 || blocked || !checkpoint_from(data, 0)) return;
+        fs::remove(data / CHECKPOINT);
+        fs::create_directories(data / CHECKPOINT / "in the way");
+        blocked = true;
+    };
+    EXPECT_EQ(r.run(), 0);
+    ASSERT_TRUE(blocked);
+    const std::string why = "The checkpoint could not be written: cannot write " + (data / CHECKPOINT).string();
+    EXPECT_TRUE(logged_starting(r.game_log, "WARNING:" + why));
+    EXPECT_TRUE(text_starting(r, why).has_value()) << "said on the status bar";
+    EXPECT_NEAR(logged_seconds(r.game_log, "Battle ended after "), 17.5, 0.3);
+}
+
 // A crash 70 s into the battle leaves its checkpoint of 60 s; the next start offers the interrupted
 // battle, which goes on where the crash left it (its replay's frames after the checkpoint played
 // again), recorded anew; then nothing is left to continue.

@@ -1,5 +1,6 @@
 #include "io/json_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -149,6 +150,12 @@ bool write_file_atomically(const fs::path& path, const std::string& text) {
     if (ec) {
         fs::remove(tmp, ec);
         return false;
+    }
+    // The rename itself lasts through a power cut once the folder is synced.
+    const int folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

@@ -50,6 +50,11 @@ int Checkpointer::written() const {
     return written_;
 }
 
+int Checkpointer::failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
 std::string Checkpointer::error() const {
     std::lock_guard lock(mutex_);
     return error_;
@@ -75,8 +80,10 @@ void Checkpointer::work() {
         writing_ = false;
         if (why.empty())
             ++written_;
-        else
+        else {
+            ++failed_;
             error_ = why;
+        }
         changed_.notify_all();
     }
 }

@@ -40,8 +40,10 @@ public:
     // Waits until everything handed over is written.
     void wait();
 
-    // Checkpoints written so far, and why the last that failed did (empty when none has).
+    // Checkpoints written so far, those that could not be, and why the last that failed did (empty
+    // when none has).
     int written() const;
+    int failed() const;
     std::string error() const;
 
     const std::filesystem::path& file() const { return file_; }
@@ -61,6 +63,7 @@ private:
     bool writing_ = false;
     bool stopping_ = false;
     int written_ = 0;
+    int failed_ = 0;
     std::string error_;
     std::thread thread_;
 };
