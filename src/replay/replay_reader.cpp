@@ -27,6 +27,9 @@ namespace replay {
 
 namespace {
 
+// The most bytes deflate makes of one byte of its output.
+constexpr std::uint64_t MOST_INFLATED_PER_BYTE = 1032;
+
 std::uint32_t u32_at(std::string_view bytes, std::size_t pos) {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
@@ -300,10 +303,11 @@ struct Reader::Impl {
                         std::to_string(rules_version);
                 return;
             }
-            // A snapshot that claims more than the file's size cannot all be in it (its bytes are
-            // compressed already and take their room): the file is cut off in it, or says so
-            // falsely. Either way it is not read, and what is read of it stays within the file's size.
-            if (snapshot_left > size) {
+            // Deflate makes at most 1032 bytes of one, so a snapshot that claims more than that
+            // many times the file's size cannot all be in it: the file is cut off in it, or says so
+            // falsely, and it is not read. (A packed snapshot may still shrink in the stream, so
+            // the file's size alone is no bound.)
+            if (snapshot_left / MOST_INFLATED_PER_BYTE > size) {
                 end = End::corrupted;
                 error = "cut off in its header";
                 return;

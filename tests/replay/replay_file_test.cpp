@@ -224,6 +224,24 @@ TEST(ReplayFile, RefusesSnapshotsThatDoNotAddUp) {
     EXPECT_EQ(two.replay->frames.size(), 3u);
 }
 
+// A snapshot whose bytes shrink in the file's stream (a packed snapshot of a big battle does a
+// little) is bigger than the file that holds it, and is read whole.
+TEST(ReplayFile, ASnapshotBiggerThanItsFileReads) {
+    Header header = BattleStream::header();
+    header.rules_version = RULES;
+    header.snapshot.resize(300u << 10);
+    std::mt19937 random(5);
+    for (char& byte : header.snapshot) byte = static_cast<char>('a' + random() % 4);
+    TempDir dir;
+    const std::string bytes =
+        write_replay(dir.path() / "a.replay", header, varied_frames(3), Ending{3, Outcome::quit, 0});
+    ASSERT_LT(bytes.size(), header.snapshot.size());
+    const ReadResult read = read_bytes(bytes, RULES);
+    ASSERT_TRUE(read.replay) << read.error;
+    expect_same_header(read.replay->header, header);
+    EXPECT_EQ(read.replay->frames.size(), 3u);
+}
+
 TEST(ReplayFile, EqualityOfFramesIsBitForBit) {
     Frame a, b;
     a.wall_time = 0.0;
