@@ -256,9 +256,8 @@ Pass run_pass(RunState& run) {
     // The player chose to continue the interrupted battle in the last pass already.
     const std::optional<std::string> checkpoint_alone =
         offer_interrupted ? std::exchange(run.checkpoint_alone, std::nullopt) : std::nullopt;
-    const ScreenResult chosen = checkpoint_alone
-                                    ? ScreenResult::continued
-                                    : intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
+    const ScreenResult chosen = checkpoint_alone ? ScreenResult::continued
+                                                 : intro_screen(io, game, p.browser, run.update_url, p.on_steam, note);
     if (chosen == ScreenResult::left) {
         cleanup_everything(game, writable);
         return Pass::done;
@@ -352,9 +351,9 @@ Pass run_pass(RunState& run) {
             snapshot::Summary summary = snapshot::summarize(game, unix_now());
             summary.replay = replay_file.filename().string();
             summary.replay_frames = recorder->frames();
-            checkpoints->keep([state = snapshot::take(game), summary = std::move(summary)] {
-                return snapshot::pack(state, summary);
-            });
+            checkpoints->keep(
+                snapshot::take(game, checkpoints->room()),
+                [summary = std::move(summary)](const std::string& state) { return snapshot::pack(state, summary); });
         }
     }
     if (recorder) recorder->finish(game);

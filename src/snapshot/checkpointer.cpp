@@ -2,9 +2,15 @@
 
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "io/json_file.h"
 
-Checkpointer::Checkpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { work(); }) {}
+Checkpointer::Checkpointer(std::filesystem::path file, bool background)
+    : file_(std::move(file)), background_(background), thread_([this] { work(); }) {}
 
 Checkpointer::~Checkpointer() {
     {
@@ -24,17 +30,24 @@ bool Checkpointer::due(double battle_seconds, bool paused, bool focused) {
     return now;
 }
 
-void Checkpointer::keep(std::function<std::string()> file_bytes) {
+void Checkpointer::keep(std::string state, std::function<std::string(const std::string&)> file_bytes) {
     {
         std::lock_guard lock(mutex_);
+        waiting_state_ = std::move(state);
         waiting_ = std::move(file_bytes);
     }
     changed_.notify_all();
 }
 
+std::string Checkpointer::room() {
+    std::lock_guard lock(mutex_);
+    return std::move(room_);
+}
+
 void Checkpointer::discard() {
     std::unique_lock lock(mutex_);
     waiting_ = nullptr;
+    waiting_state_ = std::string();
     changed_.wait(lock, [this] { return !writing_; });
     std::error_code ec;
     std::filesystem::remove(file_, ec);
@@ -62,21 +75,27 @@ std::string Checkpointer::error() const {
 
 // Takes what waits, makes its bytes and writes them, until stopped with nothing waiting.
 void Checkpointer::work() {
+#ifdef __linux__
+    // The nice value of this thread alone.
+    if (background_) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return waiting_ || stopping_; });
         if (!waiting_) return;
-        std::function<std::string()> make = std::move(waiting_);
+        std::function<std::string(const std::string&)> make = std::move(waiting_);
+        std::string state = std::move(waiting_state_);
         waiting_ = nullptr;
         writing_ = true;
         lock.unlock();
         std::string why;
         try {
-            if (!write_file_atomically(file_, make())) why = "cannot write " + file_.string();
+            if (!write_file_atomically(file_, make(state))) why = "cannot write " + file_.string();
         } catch (const std::exception& e) {
             why = e.what();
         }
         lock.lock();
+        if (state.capacity() > room_.capacity()) room_ = std::move(state);
         writing_ = false;
         if (why.empty())
             ++written_;

@@ -18,7 +18,9 @@ public:
     // Battle time between two checkpoints.
     static constexpr double BATTLE_SECONDS_APART = 60;
 
-    explicit Checkpointer(std::filesystem::path file);
+    // With `background` the thread runs at the lowest priority: woken as a frame hands a checkpoint
+    // over, it would otherwise take the core from the frames on a busy machine.
+    explicit Checkpointer(std::filesystem::path file, bool background = true);
     // Writes what it has been given, then stops.
     ~Checkpointer();
     Checkpointer(const Checkpointer&) = delete;
@@ -29,9 +31,14 @@ public:
     // just been paused or the window has just lost the focus.
     bool due(double battle_seconds, bool paused, bool focused);
 
-    // Hands a checkpoint over: `file_bytes` makes the file's bytes on the thread (it owns the state
-    // taken at the frame). One that waits while another is written is replaced by a newer one.
-    void keep(std::function<std::string()> file_bytes);
+    // Hands a checkpoint over: the state taken at the frame, and what makes the file's bytes of it on
+    // the thread. One that waits while another is written is replaced by a newer one.
+    void keep(std::string state, std::function<std::string(const std::string& state)> file_bytes);
+
+    // The room of a state handed over before, once written, to take the next state into (see
+    // snapshot::take): a frame that writes a big state into fresh memory pays for every page it
+    // touches. Empty when there is none.
+    std::string room();
 
     // The battle has ended where a checkpoint is no longer needed: drops what waits, waits for the
     // write under way and removes the file.
@@ -52,6 +59,7 @@ private:
     void work();
 
     const std::filesystem::path file_;
+    const bool background_;
     // When the last checkpoint was due, and the pause and the focus as the last frame had them.
     std::optional<double> last_due_;
     bool was_paused_ = false;
@@ -59,7 +67,9 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::function<std::string()> waiting_;
+    std::string waiting_state_;
+    std::function<std::string(const std::string&)> waiting_;
+    std::string room_;
     bool writing_ = false;
     bool stopping_ = false;
     int written_ = 0;

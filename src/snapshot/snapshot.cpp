@@ -210,8 +210,10 @@ bool is_linkable_replay_name(std::string_view name) {
     });
 }
 
-std::string take(const Game& game) {
-    StateWriter writer;
+std::string take(const Game& game) { return take(game, std::string()); }
+
+std::string take(const Game& game, std::string room) {
+    StateWriter writer(std::move(room));
     walk_battle(writer, const_cast<Game&>(game));
     return writer.take_bytes();
 }

@@ -25,6 +25,9 @@ inline constexpr std::uint64_t MAX_STATE = 256ull << 20;
 
 // The battle's state as bytes (walk_battle written out). The game must have its battlefield.
 std::string take(const Game& game);
+// The same, written into `room`'s memory (its bytes are dropped): a caller that takes one snapshot
+// after another hands the last one's room back and the frame pays for no fresh memory.
+std::string take(const Game& game, std::string room);
 
 // The battle's state hash: the fingerprint of what take() would give, worked out without keeping
 // the bytes.

@@ -15,6 +15,8 @@
 class StateWriter : public StateArchive {
 public:
     StateWriter() : StateArchive(false) {}
+    // Writes into `room`'s memory, dropping its bytes.
+    explicit StateWriter(std::string room) : StateArchive(false), out_(std::move(room)) { out_.clear(); }
     // The bytes written so far, handed over.
     std::string take_bytes() { return std::move(out_); }
 

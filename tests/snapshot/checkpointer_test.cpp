@@ -45,15 +45,15 @@ TEST(Checkpointer, EachCheckpointReplacesTheLastWhole) {
     TempDir dir;
     const auto file = dir.path() / "checkpoint.snapshot";
     Checkpointer checkpoints(file);
-    checkpoints.keep([] { return std::string("first"); });
+    checkpoints.keep({}, [](const std::string&) { return std::string("first"); });
     checkpoints.wait();
     EXPECT_EQ(read_text_file(file), "first");
-    checkpoints.keep([] { return std::string(100000, 'x'); });
+    checkpoints.keep({}, [](const std::string&) { return std::string(100000, 'x'); });
     checkpoints.wait();
     EXPECT_EQ(read_text_file(file), std::string(100000, 'x'));
     EXPECT_EQ(checkpoints.written(), 2);
     // A checkpoint that cannot be made leaves the last one as it was, and says why.
-    checkpoints.keep([]() -> std::string { throw std::runtime_error("out of memory"); });
+    checkpoints.keep({}, [](const std::string&) -> std::string { throw std::runtime_error("out of memory"); });
     checkpoints.wait();
     EXPECT_EQ(read_text_file(file), std::string(100000, 'x'));
     EXPECT_EQ(checkpoints.error(), "out of memory");
@@ -71,18 +71,18 @@ TEST(Checkpointer, ANewerCheckpointReplacesOneThatWaits) {
     Checkpointer checkpoints(file);
     std::promise<void> started, release;
     std::shared_future<void> released = release.get_future().share();
-    checkpoints.keep([&] {
+    checkpoints.keep({}, [&](const std::string&) {
         started.set_value();
         released.wait();
         return std::string("slow");
     });
     started.get_future().wait();
     std::atomic<bool> stale_made = false;
-    checkpoints.keep([&] {
+    checkpoints.keep({}, [&](const std::string&) {
         stale_made = true;
         return std::string("stale");
     });
-    checkpoints.keep([] { return std::string("newest"); });
+    checkpoints.keep({}, [](const std::string&) { return std::string("newest"); });
     release.set_value();
     checkpoints.wait();
     EXPECT_EQ(read_text_file(file), "newest");
@@ -94,7 +94,7 @@ TEST(Checkpointer, ABattleThatEndsRemovesItsCheckpoint) {
     TempDir dir;
     const auto file = dir.path() / "checkpoint.snapshot";
     Checkpointer checkpoints(file);
-    checkpoints.keep([] { return std::string("kept"); });
+    checkpoints.keep({}, [](const std::string&) { return std::string("kept"); });
     checkpoints.wait();
     ASSERT_TRUE(std::filesystem::exists(file));
     checkpoints.discard();
@@ -106,7 +106,7 @@ TEST(Checkpointer, WhatWasHandedOverIsWrittenBeforeItStops) {
     const auto file = dir.path() / "checkpoint.snapshot";
     {
         Checkpointer checkpoints(file);
-        checkpoints.keep([] { return std::string("last"); });
+        checkpoints.keep({}, [](const std::string&) { return std::string("last"); });
     }
     EXPECT_EQ(read_text_file(file), "last");
 }
@@ -115,8 +115,22 @@ TEST(Checkpointer, AFolderItCannotWriteToIsSaidAndNothingBreaks) {
     TempDir dir;
     write_text_file(dir.path() / "not-a-folder", "x");
     Checkpointer checkpoints(dir.path() / "not-a-folder" / "checkpoint.snapshot");
-    checkpoints.keep([] { return std::string("state"); });
+    checkpoints.keep({}, [](const std::string&) { return std::string("state"); });
     checkpoints.wait();
     EXPECT_EQ(checkpoints.written(), 0);
     EXPECT_NE(checkpoints.error().find("cannot write"), std::string::npos) << checkpoints.error();
+}
+
+// The file is made on the thread from the state handed over; once written, the state's memory comes
+// back as the room for the next one, once.
+TEST(Checkpointer, MakesTheFileFromTheStateAndGivesItsRoomBack) {
+    TempDir dir;
+    const auto file = dir.path() / "checkpoint.snapshot";
+    Checkpointer checkpoints(file);
+    EXPECT_EQ(checkpoints.room().capacity(), std::string().capacity()) << "nothing handed over yet";
+    checkpoints.keep(std::string(100000, 's') + "tail", [](const std::string& state) { return state.substr(99998); });
+    checkpoints.wait();
+    EXPECT_EQ(read_text_file(file), "sstail");
+    EXPECT_GE(checkpoints.room().capacity(), 100004u);
+    EXPECT_EQ(checkpoints.room().capacity(), std::string().capacity()) << "given back once";
 }

@@ -223,6 +223,17 @@ TEST(Snapshot, TheStateHashIsTheFingerprintOfTheSnapshotsState) {
     EXPECT_EQ(battle_state_hash(varied.world.game), fingerprint(snapshot::take(varied.world.game)));
 }
 
+// A snapshot taken into the room of an earlier one, bigger or smaller, is the snapshot, not a mix.
+TEST(Snapshot, TakenIntoARoomItIsTheSameSnapshot) {
+    VariedBattle varied;
+    CrowdedBattle crowded(2000, 300);
+    const std::string small = snapshot::take(varied.world.game);
+    const std::string big = snapshot::take(crowded.world.game);
+    ASSERT_LT(small.size(), big.size());
+    EXPECT_TRUE(snapshot::take(varied.world.game, big) == small);
+    EXPECT_TRUE(snapshot::take(crowded.world.game, small) == big);
+}
+
 // What the old hash left out changes it now: each change below alters what a snapshot holds.
 TEST(Snapshot, TheStateHashChangesWithAnythingASnapshotHolds) {
     VariedBattle battle;
