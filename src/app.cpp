@@ -303,6 +303,9 @@ Pass run_pass(RunState& run) {
         for (const auto& [lookup, where] : {std::pair{&kept, &place}, std::pair{&other, &other_place}}) {
             if (!lookup->battle) continue;
             const bool record = kept_battle::abandon(game, *lookup->battle, p.data_dir, *where);
+            // An interrupted battle's replay is the record's; a suspended one links none.
+            const std::string& replay = lookup->battle->summary.replay;
+            if (record && snapshot::is_linkable_replay_name(replay)) set_record_replay(p.data_dir, replay);
             p.game_log.info("The " + std::string(where->called) + " battle was abandoned" +
                             (record ? ": a new personal record" : ""));
         }

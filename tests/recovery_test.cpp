@@ -337,6 +337,8 @@ TEST(Recovery, ANewBattleAbandonsTheInterruptedOne) {
     auto j = OrderedJson::parse(abandoning.file("game.json"));
     ASSERT_TRUE(j["highest_score"].is_number());
     EXPECT_NEAR(j["highest_score"].get<double>(), checkpoint->seconds, 0.001);
+    // Its replay is the record's, kept from pruning.
+    EXPECT_EQ(record_replay(data_of(abandoning)), only_replay(crashed.run).filename().string());
 }
 
 // A suspended and an interrupted battle both kept (the program stopped between keeping one and
