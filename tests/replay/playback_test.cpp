@@ -346,9 +346,15 @@ TEST(Playback, APlaybackThatStopsEarlySaysWhyAndShowsNoEndScreen) {
         if (const auto at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file.string());
         EXPECT_EQ(played.err, "velmora: " + err + "\n");
         ASSERT_FALSE(played.lines.empty());
-        EXPECT_EQ(played.lines.front(),
-                  "REPLAY " + std::string(c.name) + " at 1x   1 2 4 8: speed   PAUSE/F9: pause   ESC: end");
-        EXPECT_EQ(played.lines.back(), "REPLAY " + std::string(c.name) + ": " + c.line + "   ESC: end");
+        // The line tells the battle's time and the replay's whole length, a few seconds here.
+        const std::string& first = played.lines.front();
+        EXPECT_TRUE(first.starts_with("REPLAY " + std::string(c.name) + " 0:00 / 0:0")) << first;
+        EXPECT_TRUE(
+            first.ends_with(" at 1x  \u2190\u2192: 30 s  HOME: start  1 2 4 8: speed  PAUSE/F9: pause  ESC: end"))
+            << first;
+        const std::string& last = played.lines.back();
+        EXPECT_TRUE(last.starts_with("REPLAY " + std::string(c.name) + ": " + c.line + "   0:0")) << last;
+        EXPECT_TRUE(last.ends_with("   \u2190: 30 s back   HOME: start   ESC: end")) << last;
         EXPECT_FALSE(played.end_screen);
         EXPECT_FALSE(played.record_line);
     }
