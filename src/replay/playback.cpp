@@ -340,18 +340,17 @@ int play_replay(const fs::path& file, replay::Reader& reader, Window& window, Re
             Keyboard viewer(clock, window.keys());
             int speed = 1;
             bool paused = false;
-            const std::string name = printable(file.filename().string());
             const std::string length = battle_time_text(seeker.length().seconds);
             std::optional<std::string> stopped;  // why the playback stopped early, once it has
+            // The line names no file: with the keys and the times it would not fit on the map.
             const auto with_line = [&](ReplayedBattle& battle) {
                 battle.loop().overlay = [&] {
-                    const std::string at = battle_time_text(seeker.seconds()) + " / " + length;
-                    std::string line = stopped ? "REPLAY " + name + ": " + *stopped + "   " + at +
-                                                     "   \u2190: 30 s back   HOME: start   ESC: end"
-                                               : "REPLAY " + name + " " + at + " at " + std::to_string(speed) + "x" +
-                                                     (paused ? ", paused" : "") +
-                                                     "  \u2190\u2192: 30 s  HOME: start  1 2 4 8: speed  "
-                                                     "PAUSE/F9: pause  ESC: end";
+                    const std::string at = "REPLAY " + battle_time_text(seeker.seconds()) + " / " + length;
+                    std::string line = stopped
+                                           ? at + ": " + *stopped + "  \u2190: 30 s back  HOME: start  ESC: end"
+                                           : at + " at " + std::to_string(speed) + "x" + (paused ? ", paused" : "") +
+                                                 "  \u2190\u2192: 30 s  HOME: start  1 2 4 8: speed  PAUSE/F9: "
+                                                 "pause  ESC: end";
                     seeker.battle().game().ux_object->draw_map_banner(line, 16, colors::lightblue);
                 };
             };

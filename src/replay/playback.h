@@ -94,7 +94,7 @@ int check_replay(const std::filesystem::path& file, ReplayedBattle::Services ser
 // velmora --replay: plays the battle again in the window at the pace it was recorded at, 1x, 2x, 4x or
 // 8x (keys 1, 2, 4, 8); the pause keys pause it, Escape ends it (0). Left and Right jump 30 s of battle
 // back and forward, Home to the start (see ReplaySeeker); a jump forward that reaches the end pauses
-// at the frame before the game's ending. A line on the map names the file, the keys, the speed and
+// at the frame before the game's ending. A line on the map names the keys, tells the speed and
 // the battle's time against the replay's length ("12:40 / 3:02:15"). A game that ends as recorded
 // shows the end screen with the game's figures (0). A playback that stops early (a difference, a file
 // cut short or damaged) says why on its line and on `err`, and stands until Escape, Return or a close

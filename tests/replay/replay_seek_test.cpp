@@ -263,13 +263,13 @@ TEST(ReplaySeek, TheReplaysKeysJumpAndItsLineSaysWhere) {
     EXPECT_TRUE(viewed.end_screen);
     ASSERT_FALSE(viewed.lines.empty());
     EXPECT_EQ(viewed.lines.front(),
-              "REPLAY ultra_minute.replay 0:00 / 1:00 at 1x  \u2190\u2192: 30 s  HOME: start  "
+              "REPLAY 0:00 / 1:00 at 1x  \u2190\u2192: 30 s  HOME: start  "
               "1 2 4 8: speed  PAUSE/F9: pause  ESC: end");
     // Where the line said the playback stood, as it changed (the clock is the test's, so the same
     // every time): 30 s on, a second played, 30 s back, on, the start, on twice to the frame before the
     // end, paused there (a third jump stays), and the last frame played.
     std::vector<std::string> positions;
-    const std::string prefix = "REPLAY ultra_minute.replay ";
+    const std::string prefix = "REPLAY ";
     for (const std::string& line : viewed.lines) {
         ASSERT_TRUE(line.starts_with(prefix)) << line;
         const std::size_t at = line.find(" at 1x");
@@ -280,4 +280,44 @@ TEST(ReplaySeek, TheReplaysKeysJumpAndItsLineSaysWhere) {
     EXPECT_EQ(positions, (std::vector<std::string>{"0:00 / 1:00", "0:30 / 1:00", "0:31 / 1:00", "0:01 / 1:00",
                                                    "0:31 / 1:00", "0:32 / 1:00", "0:00 / 1:00", "0:30 / 1:00",
                                                    "0:31 / 1:00", "0:59 / 1:00 paused", "0:59 / 1:00"}));
+}
+
+// A playback that stopped (here a file cut short, jumped to its end and played on) jumps back from
+// there with Left or Home and plays again; Escape then ends it as any playback (0).
+TEST(ReplaySeek, AStoppedPlaybackJumpsBack) {
+    const fs::path game = fs::path(VELMORA_SOURCE_DIR) / "tests/replay/games/ultra_minute.replay";
+    replay::ReadResult read = replay::read_file(game, BATTLE_RULES_VERSION);
+    ASSERT_TRUE(read.replay) << read.error;
+    TempDir dir;
+    const fs::path cut = dir.path() / "cut.replay";
+    {
+        std::string error;
+        auto writer = replay::Writer::create(cut, read.replay->header, error);
+        ASSERT_TRUE(writer) << error;
+        for (std::size_t k = 0; k + 500 < read.replay->frames.size(); ++k)
+            ASSERT_TRUE(writer->add_frame(read.replay->frames[k]));
+    }
+    const long long frames = static_cast<long long>(read.replay->frames.size()) - 500;
+    const Viewed viewed = view(cut, {{30, keys::Right},
+                                     {60, keys::Right},
+                                     {90, keys::PauseAlt},
+                                     {120, keys::Left},
+                                     {150, keys::Home},
+                                     {180, keys::Escape}});
+    EXPECT_EQ(viewed.status, 0) << viewed.err;
+    EXPECT_EQ(viewed.err, "velmora: replay ends at frame " + std::to_string(frames) + " before the game's end\n");
+    const std::string stopped = ": the file ends at frame " + std::to_string(frames) +
+                                " before the game's end  \u2190: 30 s back  HOME: start  ESC: end";
+    std::vector<std::string> shown;
+    for (const std::string& line : viewed.lines) {
+        if (line.ends_with(stopped))
+            shown.push_back(line.substr(0, line.size() - stopped.size()) + " stopped");
+        else
+            shown.push_back(line.substr(0, line.find(" at 1x")));
+    }
+    // 30 s on, then to the file's last frame (which pauses), played on into the stop; 30 s back
+    // from there, and the start.
+    EXPECT_EQ(shown, (std::vector<std::string>{"REPLAY 0:00 / 0:40", "REPLAY 0:30 / 0:40", "REPLAY 0:31 / 0:40",
+                                               "REPLAY 0:40 / 0:40", "REPLAY 0:40 / 0:40 stopped", "REPLAY 0:10 / 0:40",
+                                               "REPLAY 0:00 / 0:40"}));
 }
