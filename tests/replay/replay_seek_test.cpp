@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "game.h"
@@ -89,8 +90,11 @@ Straight play_straight(const fs::path& file) {
     return straight;
 }
 
-// The picture of the battle played straight to `frame`.
+// The picture of the battle played straight to `frame`, drawn once for each file and frame.
 std::string straight_picture(const fs::path& file, long long frame) {
+    static std::map<std::pair<std::string, long long>, std::string> drawn;
+    const auto key = std::make_pair(file.string(), frame);
+    if (const auto it = drawn.find(key); it != drawn.end()) return it->second;
     auto reader = open(file);
     Quiet quiet;
     FakeWindow window(reader->header().display_width, reader->header().display_height);
@@ -98,7 +102,7 @@ std::string straight_picture(const fs::path& file, long long frame) {
     for (long long k = 0; k < frame; ++k) EXPECT_TRUE(battle.step(false));
     window.canvas_.clear();
     battle.loop().redraw();
-    return picture(window.canvas_);
+    return drawn[key] = picture(window.canvas_);
 }
 
 // A jump: by so many seconds, or to the start.
