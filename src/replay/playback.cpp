@@ -15,6 +15,7 @@
 #include "replay/recording.h"
 #include "replay/recording_input.h"
 #include "replay/replay_input.h"
+#include "replay/replay_seek.h"
 #include "replay/state_hash.h"
 #include "replay/stop_signals.h"
 #include "scene/scene.h"
@@ -118,7 +119,7 @@ const char* outcome_text(replay::Outcome outcome) {
 }  // namespace
 
 struct ReplayedBattle::Parts {
-    Parts(replay::Reader& reader, Window& window, Services services)
+    Parts(replay::Reader& reader, Window& window, Services services, const Resumed* from)
         : game_log(services.game_log),
           scene_log(services.scene_log),
           random(reader.header().seed),
@@ -126,12 +127,19 @@ struct ReplayedBattle::Parts {
           game(GameServices{services.clock, random, services.sound, game_log, scene_log, out,
                             with_files(folder.path, reader.header())}),
           scene(game),
-          input(reader) {
+          input(reader, from ? from->frames : 0) {
         game.set_scene(&scene);
         game.init_screen(window);
         game.deserialize();
         game.own_drone_set.deserialize();
         loop = std::make_unique<GameLoop>(game, window, input, reader.header().keyboard_last_event);
+        if (from) {
+            if (std::string error = snapshot::restore(from->snapshot, game); !error.empty())
+                throw NotRestored("its snapshot at frame " + std::to_string(from->frames) +
+                                  " cannot be restored: " + error);
+            loop->resume();
+            return;
+        }
         if (const std::string& snapshot = reader.header().snapshot; !snapshot.empty()) {
             // A continued battle goes on from where it was kept.
             if (std::string error = snapshot::restore(snapshot, game); !error.empty())
@@ -156,7 +164,10 @@ struct ReplayedBattle::Parts {
 };
 
 ReplayedBattle::ReplayedBattle(replay::Reader& reader, Window& window, Services services)
-    : reader_(reader), parts_(std::make_unique<Parts>(reader, window, services)) {}
+    : reader_(reader), parts_(std::make_unique<Parts>(reader, window, services, nullptr)) {}
+
+ReplayedBattle::ReplayedBattle(replay::Reader& reader, Window& window, Services services, const Resumed& from)
+    : reader_(reader), parts_(std::make_unique<Parts>(reader, window, services, &from)) {}
 
 ReplayedBattle::~ReplayedBattle() = default;
 
@@ -323,22 +334,28 @@ int play_replay(const fs::path& file, replay::Reader& reader, Window& window, Re
                 bool on_steam, std::ostream& err, StopSignals* stop) {
     return printably(
         [&] {
-            ReplayedBattle battle(reader, window, services);
-            Game& game = battle.game();
+            ReplaySeeker seeker(reader, window, services);
             Clock& clock = services.clock;
             StoppableWindow viewer_window(window, stop);
             Keyboard viewer(clock, window.keys());
             int speed = 1;
             bool paused = false;
-            const std::string name = printable(file.filename().string());
+            const std::string length = battle_time_text(seeker.length().seconds);
             std::optional<std::string> stopped;  // why the playback stopped early, once it has
-            battle.loop().overlay = [&] {
-                std::string line = stopped ? "REPLAY " + name + ": " + *stopped + "   ESC: end"
-                                           : "REPLAY " + name + " at " + std::to_string(speed) + "x" +
-                                                 (paused ? ", paused" : "") +
-                                                 "   1 2 4 8: speed   PAUSE/F9: pause   ESC: end";
-                game.ux_object->draw_map_banner(line, 16, colors::lightblue);
+            // The line names no file: with the keys and the times it would not fit on the map.
+            const auto with_line = [&](ReplayedBattle& battle) {
+                battle.loop().overlay = [&] {
+                    const std::string at = "REPLAY " + battle_time_text(seeker.seconds()) + " / " + length;
+                    std::string line = stopped
+                                           ? at + ": " + *stopped + "  \u2190: 30 s back  HOME: start  ESC: end"
+                                           : at + " at " + std::to_string(speed) + "x" + (paused ? ", paused" : "") +
+                                                 "  \u2190\u2192: 30 s  HOME: start  1 2 4 8: speed  PAUSE/F9: "
+                                                 "pause  ESC: end";
+                    seeker.battle().game().ux_object->draw_map_banner(line, 16, colors::lightblue);
+                };
             };
+            with_line(seeker.battle());
+            seeker.on_new_battle = with_line;
             const double frame_time = 1.0 / GameLoop::FPS;
             // Each recorded frame takes its recorded time step, divided by the speed: the next is due
             // then. Frames already due when another is due too are played without drawing, but one is
@@ -347,18 +364,39 @@ int play_replay(const fs::path& file, replay::Reader& reader, Window& window, Re
             double drawn = due - frame_time;
             bool ended = false;
             for (;;) {
-                if (viewer_window.poll_quit() || viewer.pressed(keys::Escape)) {
-                    ended = true;
+                if (viewer_window.poll_quit() || viewer.pressed(keys::Escape) ||
+                    (stopped && viewer.pressed(keys::Return))) {
+                    ended = !stopped;
                     break;
                 }
                 for (int s : {1, 2, 4, 8})
                     if (viewer.pressed(keys::digit(s))) speed = s;
-                if (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt)) {
+                if (!stopped && (viewer.pressed(keys::Pause) || viewer.pressed(keys::PauseAlt))) {
                     paused = !paused;
                     due = clock.now();
                 }
-                if (paused) {
-                    battle.loop().redraw();
+                // A jump: 30 s of battle back or forward, or to the start. One that reaches the end
+                // pauses there, so that the end screen is not jumped into.
+                std::optional<ReplaySeeker::Landed> landed;
+                if (viewer.pressed(keys::Left))
+                    landed = seeker.jump_by(-SECONDS_PER_JUMP);
+                else if (!stopped && viewer.pressed(keys::Right))
+                    landed = seeker.jump_by(SECONDS_PER_JUMP);
+                else if (viewer.pressed(keys::Home))
+                    landed = seeker.jump_to_start();
+                if (landed) {
+                    due = clock.now();
+                    if (*landed == ReplaySeeker::Landed::failed) {
+                        err << "velmora: cannot jump in replay " << printable(file.string()) << ": " << seeker.error()
+                            << '\n';
+                        stopped = "cannot jump: " + seeker.error();
+                    } else {
+                        stopped.reset();
+                        if (*landed == ReplaySeeker::Landed::end) paused = true;
+                    }
+                }
+                if (paused || stopped) {
+                    seeker.battle().loop().redraw();
                     clock.sleep(frame_time);
                     continue;
                 }
@@ -369,32 +407,33 @@ int play_replay(const fs::path& file, replay::Reader& reader, Window& window, Re
                 }
                 // Far behind (a slow machine, a stopped process): go on from now instead of racing.
                 if (now - due > 0.25) due = now;
-                const replay::Frame* next = battle.upcoming();
+                const replay::Frame* next = seeker.battle().upcoming();
                 const double next_due = due + (next ? next->dt_ms / 1000.0 / speed : 0);
                 const bool show = next_due > now || now - drawn >= frame_time;
-                if (!battle.step(show)) break;
-                if (show) drawn = now;
-                due = next_due;
+                if (seeker.step(show)) {
+                    if (show) drawn = now;
+                    due = next_due;
+                    continue;
+                }
+                const PlaybackEnd end = seeker.battle().end(printable(file.string()));
+                if (end.as_recorded) {
+                    // The end screen with the game's figures, as the player saw it (a record it set
+                    // included).
+                    Game& game = seeker.battle().game();
+                    game.keep_record();
+                    ScreenIO io{viewer_window, viewer, clock};
+                    game_over_screen(io, game, on_steam);
+                    return viewer_window.signal ? 128 + *viewer_window.signal : 0;
+                }
+                // The playback stands at its last frame, its line saying why, until the player ends it
+                // or jumps back.
+                err << "velmora: " << end.message << '\n';
+                stopped = end.line;
             }
-            const long long frames = battle.input().frames_played();
+            const long long frames = seeker.frame();
             if (ended)
                 return viewer_window.signal ? stopped_by(*viewer_window.signal, printable(file.string()), frames, err)
                                             : 0;
-            const PlaybackEnd end = battle.end(printable(file.string()));
-            if (end.as_recorded) {
-                // The end screen with the game's figures, as the player saw it (a record it set included).
-                game.keep_record();
-                ScreenIO io{viewer_window, viewer, clock};
-                game_over_screen(io, game, on_steam);
-                return viewer_window.signal ? 128 + *viewer_window.signal : 0;
-            }
-            err << "velmora: " << end.message << '\n';
-            stopped = end.line;
-            // The playback stands at its last frame, its line saying why, until the player ends it.
-            while (!viewer_window.poll_quit() && !viewer.pressed(keys::Escape) && !viewer.pressed(keys::Return)) {
-                battle.loop().redraw();
-                clock.sleep(frame_time);
-            }
             return viewer_window.signal ? 128 + *viewer_window.signal : 1;
         },
         printable(file.string()), err);

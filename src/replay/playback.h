@@ -44,8 +44,15 @@ public:
     struct NotRestored : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
+    // A battle that goes on from a snapshot of it taken after its first `frames` frames, in place of
+    // its start; the reader must stand after those frames before the next step.
+    struct Resumed {
+        std::string_view snapshot;  // as snapshot::pack() gave it
+        long long frames = 0;
+    };
     // Throws NotRestored, or std::runtime_error when the temporary folder cannot be made.
     ReplayedBattle(replay::Reader& reader, Window& window, Services services);
+    ReplayedBattle(replay::Reader& reader, Window& window, Services services, const Resumed& from);
     ~ReplayedBattle();
     ReplayedBattle(const ReplayedBattle&) = delete;
     ReplayedBattle& operator=(const ReplayedBattle&) = delete;
@@ -85,10 +92,13 @@ int check_replay(const std::filesystem::path& file, ReplayedBattle::Services ser
                  std::ostream& err, StopSignals* stop = nullptr);
 
 // velmora --replay: plays the battle again in the window at the pace it was recorded at, 1x, 2x, 4x or
-// 8x (keys 1, 2, 4, 8); the pause keys pause it, Escape ends it (0); a line on the map names the file
-// and the speed. A game that ends as recorded shows the end screen with the game's figures (0). A
-// playback that stops early (a difference, a file cut short or damaged) says why on its line and on
-// `err`, and stands until Escape, Return or a close request (1). With `stop`, a SIGINT or SIGTERM ends
-// it like a close request, and it answers 128 + the signal's number.
+// 8x (keys 1, 2, 4, 8); the pause keys pause it, Escape ends it (0). Left and Right jump 30 s of battle
+// back and forward, Home to the start (see ReplaySeeker); a jump forward that reaches the end pauses
+// at the frame before the game's ending. A line on the map names the keys, tells the speed and
+// the battle's time against the replay's length ("12:40 / 3:02:15"). A game that ends as recorded
+// shows the end screen with the game's figures (0). A playback that stops early (a difference, a file
+// cut short or damaged) says why on its line and on `err`, and stands until Escape, Return or a close
+// request (1), or a jump back. With `stop`, a SIGINT or SIGTERM ends it like a close request, and it
+// answers 128 + the signal's number.
 int play_replay(const std::filesystem::path& file, replay::Reader& reader, Window& window,
                 ReplayedBattle::Services services, bool on_steam, std::ostream& err, StopSignals* stop = nullptr);

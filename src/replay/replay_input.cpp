@@ -29,8 +29,11 @@ private:
     const ReplayInput& input_;
 };
 
-ReplayInput::ReplayInput(replay::Reader& reader)
-    : reader_(reader), keys_(std::make_unique<Keys>(*this)), mouse_(std::make_unique<RecordedMouse>(*this)) {}
+ReplayInput::ReplayInput(replay::Reader& reader, long long played)
+    : reader_(reader),
+      played_(played),
+      keys_(std::make_unique<Keys>(*this)),
+      mouse_(std::make_unique<RecordedMouse>(*this)) {}
 
 ReplayInput::~ReplayInput() = default;
 

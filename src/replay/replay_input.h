@@ -11,7 +11,9 @@
 // the state hash with the ones recorded and keeps the first frame where they differ.
 class ReplayInput : public BattleInput {
 public:
-    explicit ReplayInput(replay::Reader& reader);
+    // `played`: the frames the battle has played already, when it goes on from a snapshot taken after
+    // them (the reader then stands after them too).
+    explicit ReplayInput(replay::Reader& reader, long long played = 0);
     ~ReplayInput() override;
 
     // The recorded frame the battle plays next, read from the replay when first asked for; nothing

@@ -17,6 +17,7 @@ inline constexpr Key Escape = 27;
 inline constexpr Key Space = 32;
 inline constexpr Key Delete = 127;
 inline constexpr Key F1 = 0x4000003A;  // F2..F12 follow in order
+inline constexpr Key Home = 0x4000004A;
 inline constexpr Key PageUp = 0x4000004B;
 inline constexpr Key PageDown = 0x4000004E;
 inline constexpr Key Right = 0x4000004F;

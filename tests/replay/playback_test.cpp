@@ -117,7 +117,7 @@ Played play(const fs::path& file, StopSignals* stop = nullptr) {
     FakeSound sound;
     RecordingLogger game_log, scene_log;
     TimedWindow window(clock);
-    const std::string stopped_line = "REPLAY " + file.filename().string() + ": ";
+    const std::string stopped_line = "  \u2190: 30 s back  HOME: start  ESC: end";
     window.before_pass = [&](int) {
         for (const std::string& text : window.canvas_.texts()) {
             if (text.starts_with("REPLAY ") && (played.lines.empty() || played.lines.back() != text))
@@ -125,7 +125,7 @@ Played play(const fs::path& file, StopSignals* stop = nullptr) {
             played.end_screen = played.end_screen || text == "Press [Enter] to quit";
             played.record_line = played.record_line || text.starts_with("Your personal record");
         }
-        if (played.end_screen || (!played.lines.empty() && played.lines.back().starts_with(stopped_line)))
+        if (played.end_screen || (!played.lines.empty() && played.lines.back().ends_with(stopped_line)))
             window.quit_requested = true;
     };
     std::ostringstream err;
@@ -346,9 +346,15 @@ TEST(Playback, APlaybackThatStopsEarlySaysWhyAndShowsNoEndScreen) {
         if (const auto at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file.string());
         EXPECT_EQ(played.err, "velmora: " + err + "\n");
         ASSERT_FALSE(played.lines.empty());
-        EXPECT_EQ(played.lines.front(),
-                  "REPLAY " + std::string(c.name) + " at 1x   1 2 4 8: speed   PAUSE/F9: pause   ESC: end");
-        EXPECT_EQ(played.lines.back(), "REPLAY " + std::string(c.name) + ": " + c.line + "   ESC: end");
+        // The line tells the battle's time and the replay's whole length, a few seconds here.
+        const std::string& first = played.lines.front();
+        EXPECT_TRUE(first.starts_with("REPLAY 0:00 / 0:0")) << first;
+        EXPECT_TRUE(
+            first.ends_with(" at 1x  \u2190\u2192: 30 s  HOME: start  1 2 4 8: speed  PAUSE/F9: pause  ESC: end"))
+            << first;
+        const std::string& last = played.lines.back();
+        EXPECT_TRUE(last.starts_with("REPLAY 0:0")) << last;
+        EXPECT_TRUE(last.ends_with(": " + c.line + "  \u2190: 30 s back  HOME: start  ESC: end")) << last;
         EXPECT_FALSE(played.end_screen);
         EXPECT_FALSE(played.record_line);
     }

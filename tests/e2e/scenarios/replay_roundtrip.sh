@@ -2,8 +2,8 @@
 # A short game played by keys (a swarm launched, a drone given a strategy, a pause) is recorded
 # into the one new file ~/.velmora/replays/YYYYMMDD-HHMMSS.replay. --check-replay checks it without
 # a window (status 0, one line "replay ok: ..."). --replay plays it in the window: the framed line
-# "REPLAY <file> at Nx ..." at the top of the map (box top at y 16) follows the speed keys, and at
-# the end the end screen shows the game's own figures, pixel for pixel; Return ends the program
+# "REPLAY M:SS / M:SS at Nx ..." at the top of the map (box top at y 16) follows the speed keys, and
+# at the end the end screen shows the game's own figures, pixel for pixel; Return ends the program
 # with status 0, and nothing in ~/.velmora but the log was written. A replay cut to half its size
 # and an empty file are refused with status 1.
 
@@ -27,15 +27,16 @@ data_listing() {
 }
 
 # The replay's line at the speed DIGIT, with a second argument "paused" that of a paused playback:
-# "REPLAY <name> at DIGITx[, paused]   1 2 4 8: speed   PAUSE/F9: pause   ESC: end", a banner of that
-# length whose speed character has the pixels of DIGIT in the key list "1 2 4 8" of the same line
-# (no OCR needed: the font is monospaced).
+# "REPLAY M:SS / M:SS at DIGITx[, paused]  ←→: 30 s  HOME: start  1 2 4 8: speed  PAUSE/F9: pause
+# ESC: end" (the battle's time against the replay's length; this game is shorter than 10 min), a
+# banner of that length whose speed character has the pixels of DIGIT in the key list "1 2 4 8" of
+# the same line (no OCR needed: the font is monospaced).
 replay_line_shown() {
-    local prefix="REPLAY $REPLAY_NAME at " state="" keys_at line
+    local prefix="REPLAY 0:00 / 0:00 at " state="" keys_at line help="  <>: 30 s  HOME: start  "
     [ "${2:-}" = paused ] && state=", paused"
-    line="${prefix}$1x$state   1 2 4 8: speed   PAUSE/F9: pause   ESC: end"
+    line="${prefix}$1x$state${help}1 2 4 8: speed  PAUSE/F9: pause  ESC: end"
     map_banner_shown "$LIGHTBLUE_RGB" 16 "${#line}" || return 1
-    keys_at=$((${#prefix} + 2 + ${#state} + 3))
+    keys_at=$((${#prefix} + 2 + ${#state} + ${#help}))
     case "$1" in
         2) keys_at=$((keys_at + 2)) ;;
         4) keys_at=$((keys_at + 4)) ;;

@@ -1,0 +1,167 @@
+#include "replay/replay_seek.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "game.h"
+#include "game_clock.h"
+#include "replay/replay_input.h"
+#include "snapshot/snapshot.h"
+
+namespace {
+
+// Reads the frames to their end, stepping a copy of the battle's clock as the loop steps it, and goes
+// back to the first frame. `first_frame_starts`: the battle begins with the first frame (it is not
+// continued from a snapshot), whose set-up time stands outside the battle's time.
+ReplayLength measure(replay::Reader& reader, const Game& game, bool first_frame_starts) {
+    ReplayLength length;
+    GameClock clock = game.game_clock;
+    bool first = first_frame_starts;
+    while (const replay::Frame* frame = reader.next()) {
+        if (first) clock.set_frame(frame->wall_time - frame->dt_ms / 1000.0, true);
+        first = false;
+        clock.set_frame(frame->wall_time, frame->paused);
+        ++length.frames;
+    }
+    length.ends_with_game = reader.end() == replay::Reader::End::ending;
+    if (game.start_time && length.frames > 0) length.seconds = clock.now() - *game.start_time;
+    std::string error;
+    if (!reader.rewind(error)) throw std::runtime_error("cannot read the replay again: " + error);
+    return length;
+}
+
+}  // namespace
+
+// Silences the sound for as long as it lives.
+class ReplaySeeker::Silence {
+public:
+    explicit Silence(Silenceable& sound) : sound_(sound) { sound_.silent = true; }
+    ~Silence() { sound_.silent = false; }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+private:
+    Silenceable& sound_;
+};
+
+std::string battle_time_text(double seconds) {
+    const long long whole = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
+    char text[32];
+    if (whole < 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    return text;
+}
+
+ReplaySeeker::ReplaySeeker(replay::Reader& reader, Window& window, ReplayedBattle::Services services)
+    : ReplaySeeker(reader, window, services, Options{}) {}
+
+ReplaySeeker::ReplaySeeker(replay::Reader& reader, Window& window, ReplayedBattle::Services services, Options options)
+    : reader_(reader),
+      window_(window),
+      sound_(services.sound),
+      services_{services.clock, sound_, services.game_log, services.scene_log},
+      options_(options) {
+    if (!(options_.snapshot_every > 0)) throw std::invalid_argument("snapshots need a time between them");
+    if (options_.most_snapshots < 1) options_.most_snapshots = 1;
+    battle_ = std::make_unique<ReplayedBattle>(reader_, window_, services_);
+    length_ = measure(reader_, battle_->game(), reader_.header().snapshot.empty());
+    start_seconds_ = seconds();
+    start_mark_ = static_cast<long long>(std::floor(start_seconds_ / options_.snapshot_every));
+}
+
+ReplaySeeker::~ReplaySeeker() = default;
+
+long long ReplaySeeker::frame() const { return battle_->input().frames_played(); }
+
+double ReplaySeeker::seconds() { return battle_->game().game_duration().value_or(0); }
+
+std::size_t ReplaySeeker::snapshot_bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [mark, held] : snapshots_) bytes += held.packed.size();
+    return bytes;
+}
+
+bool ReplaySeeker::step(bool show) {
+    if (broken_) return false;
+    if (!battle_->step(show)) return false;
+    keep_snapshot();
+    return true;
+}
+
+long long ReplaySeeker::last_frame() const {
+    return length_.ends_with_game && length_.frames > 0 ? length_.frames - 1 : length_.frames;
+}
+
+void ReplaySeeker::keep_snapshot() {
+    Game& game = battle_->game();
+    if (!game.running || battle_->input().first_difference()) return;
+    const long long mark = static_cast<long long>(std::floor(seconds() / options_.snapshot_every));
+    if (mark <= start_mark_ || mark % stride_ != 0 || snapshots_.count(mark)) return;
+    snapshots_[mark] = Held{frame(), seconds(), snapshot::pack(snapshot::take(game))};
+    if (snapshots_.size() <= options_.most_snapshots) return;
+    stride_ *= 2;
+    for (auto it = snapshots_.begin(); it != snapshots_.end();)
+        it = it->first % stride_ != 0 ? snapshots_.erase(it) : std::next(it);
+}
+
+bool ReplaySeeker::rebuild(const Held* from) {
+    std::unique_ptr<ReplayedBattle> fresh;
+    try {
+        fresh = from ? std::make_unique<ReplayedBattle>(reader_, window_, services_,
+                                                        ReplayedBattle::Resumed{from->packed, from->frame})
+                     : std::make_unique<ReplayedBattle>(reader_, window_, services_);
+    } catch (const std::exception& e) {
+        error_ = printable(e.what());
+        return false;
+    }
+    // From here on the old battle has lost its place in the file: the fresh one takes over.
+    std::string error;
+    if (!reader_.rewind(error)) {
+        error_ = "the replay cannot be read again: " + error;
+    } else {
+        const long long frames = from ? from->frame : 0;
+        for (long long k = 0; k < frames; ++k)
+            if (!reader_.next()) {
+                error_ = "the replay no longer reads up to frame " + std::to_string(frames);
+                break;
+            }
+    }
+    battle_ = std::move(fresh);
+    broken_ = !error_.empty();
+    if (on_new_battle) on_new_battle(*battle_);
+    return !broken_;
+}
+
+ReplaySeeker::Landed ReplaySeeker::play_to(double target) {
+    while (seconds() < target) {
+        if (frame() >= last_frame() || !step(false)) return Landed::end;
+    }
+    return Landed::target;
+}
+
+ReplaySeeker::Landed ReplaySeeker::jump_to(double target) {
+    error_.clear();
+    Silence silence(sound_);
+    // The latest snapshot at or before the target (its frame is the first past its mark, so the
+    // target's frame is not before it), else the start.
+    const Held* from = nullptr;
+    for (const auto& [mark, held] : snapshots_)
+        if (held.seconds <= target && held.frame <= last_frame()) from = &held;
+    // The battle as it stands is a better start when it stands before the target and not before that
+    // snapshot.
+    const bool here = !broken_ && seconds() < target && (!from || from->frame <= frame());
+    if (!here && !rebuild(from)) return Landed::failed;
+    return play_to(target);
+}
+
+ReplaySeeker::Landed ReplaySeeker::jump_by(double by) { return jump_to(seconds() + by); }
+
+ReplaySeeker::Landed ReplaySeeker::jump_to_start() {
+    error_.clear();
+    Silence silence(sound_);
+    if (frame() == 0 && !broken_) return Landed::target;
+    return rebuild(nullptr) ? Landed::target : Landed::failed;
+}

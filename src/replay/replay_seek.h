@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "replay/playback.h"
+#include "replay/replay_file.h"
+#include "services.h"
+
+class Window;
+
+// The battle time the replay's Left and Right keys jump back and forward.
+inline constexpr double SECONDS_PER_JUMP = 30;
+
+// How long a replay is, read from its frames without playing them.
+struct ReplayLength {
+    long long frames = 0;         // the whole frames the file holds
+    bool ends_with_game = false;  // the game's ending follows them
+    double seconds = 0;           // the battle's time after the last of them
+};
+
+// A battle time as the replay's line shows it: "12:40" (minutes and seconds) under an hour,
+// "3:02:15" from an hour on; whole seconds, cut down.
+std::string battle_time_text(double seconds);
+
+// A replay that can be played from anywhere: forward and back by battle time, and to its start. Plays
+// the battle as ReplayedBattle does and takes a snapshot each time the battle passes a multiple of
+// `snapshot_every` seconds of battle time (also while jumping). A jump forward plays the frames up to
+// its target without drawing them; a jump back restores the nearest snapshot before its target into a
+// battle made fresh, puts the reader after the snapshot's frames and plays on to the target. Either
+// way the battle is the one that playing straight to that frame gives.
+//
+// The snapshots are kept packed, and at most `most_snapshots` of them: when one more is taken, every
+// other one is dropped and from then on only every other mark is taken (the marks held are the
+// multiples of a stride that doubles). So they never hold more than most_snapshots + 1 packed
+// snapshots, and a jump back plays at most stride * snapshot_every seconds of battle. With the
+// defaults a 3 h battle (360 marks) ends with a stride of 4, 90 snapshots 2 min apart; a packed
+// snapshot is about 20 kB for a battle of a few hundred drones and 210 kB for one of 8000 wrecks,
+// so at most some 2 MB and 20 MB.
+class ReplaySeeker {
+public:
+    struct Options {
+        double snapshot_every = 30;
+        std::size_t most_snapshots = 96;
+    };
+    // Where a jump left the battle.
+    enum class Landed {
+        target,  // the first frame at or after the battle time asked for
+        end,     // the last frame it may go to: before the game's ending, or the file's last frame
+        failed,  // the battle could not be set up again or the file no longer reads; error() says why
+    };
+
+    // Sets the battle up at the replay's start and reads the frames once for the replay's length,
+    // then goes back to the start. Throws as ReplayedBattle does.
+    ReplaySeeker(replay::Reader& reader, Window& window, ReplayedBattle::Services services, Options options);
+    ReplaySeeker(replay::Reader& reader, Window& window, ReplayedBattle::Services services);
+    ~ReplaySeeker();
+    ReplaySeeker(const ReplaySeeker&) = delete;
+    ReplaySeeker& operator=(const ReplaySeeker&) = delete;
+
+    // The battle as it stands; another one after a jump back.
+    ReplayedBattle& battle() { return *battle_; }
+    const ReplayLength& length() const { return length_; }
+    // Frames played so far, and the battle's time.
+    long long frame() const;
+    double seconds();
+
+    // Plays the next frame as ReplayedBattle::step() does, taking a snapshot when it passes a mark.
+    bool step(bool show);
+    // To the first frame whose battle time is `seconds` or more, but no further than the last frame
+    // before the game's ending (or the file's last frame, for a file without one). No sound plays
+    // while it jumps.
+    Landed jump_to(double seconds);
+    // Forward or back by `seconds` of battle time from where the battle stands.
+    Landed jump_by(double seconds);
+    // To the replay's first frame.
+    Landed jump_to_start();
+    // Why the last jump failed.
+    const std::string& error() const { return error_; }
+
+    // The snapshots held and the bytes they take.
+    std::size_t snapshots_held() const { return snapshots_.size(); }
+    std::size_t snapshot_bytes() const;
+
+    // Called with each battle made for a jump, before anything of it is drawn (the playback's line).
+    std::function<void(ReplayedBattle&)> on_new_battle;
+
+private:
+    // A sound player that stays silent while the battle jumps.
+    class Silenceable : public SoundPlayer {
+    public:
+        explicit Silenceable(SoundPlayer& sound) : sound_(sound) {}
+        void play(const std::string& filename) override {
+            if (!silent) sound_.play(filename);
+        }
+        bool silent = false;
+
+    private:
+        SoundPlayer& sound_;
+    };
+    class Silence;
+    struct Held {
+        long long frame = 0;
+        double seconds = 0;
+        std::string packed;
+    };
+
+    // The frame up to which a jump may play.
+    long long last_frame() const;
+    // Takes a snapshot when the battle stands at the first frame past a mark it holds none for.
+    void keep_snapshot();
+    // A battle made fresh at the start or from a snapshot, with the reader put after its frames.
+    bool rebuild(const Held* from);
+    Landed play_to(double seconds);
+
+    replay::Reader& reader_;
+    Window& window_;
+    Silenceable sound_;
+    ReplayedBattle::Services services_;
+    Options options_;
+    std::unique_ptr<ReplayedBattle> battle_;
+    ReplayLength length_;
+    double start_seconds_ = 0;  // the battle's time at the first frame
+    long long start_mark_ = 0;  // the mark the first frame stands at, which no snapshot needs
+    long long stride_ = 1;
+    std::map<long long, Held> snapshots_;  // by mark
+    std::string error_;
+    bool broken_ = false;  // the reader lost its place: the battle plays no further
+};
