@@ -38,14 +38,15 @@ std::string battle_time_text(double seconds);
 // other one is dropped and from then on only every other mark is taken (the marks held are the
 // multiples of a stride that doubles). So they never hold more than most_snapshots + 1 packed
 // snapshots, and a jump back plays at most stride * snapshot_every seconds of battle. With the
-// defaults a 3 h battle (360 marks) ends with a stride of 4, 90 snapshots 2 min apart; a packed
-// snapshot is about 20 kB for a battle of a few hundred drones and 210 kB for one of 8000 wrecks,
-// so at most some 2 MB and 20 MB.
+// defaults a 3 h battle (360 marks) ends with a stride of 2, 180 snapshots 1 min apart, so that a
+// jump back plays at most a minute of battle; a packed snapshot is about 20 kB for a battle of a
+// few hundred drones and 210 kB for one of 8000 wrecks (more once their trails are long), so at
+// most some 4 MB and 40 MB.
 class ReplaySeeker {
 public:
     struct Options {
         double snapshot_every = 30;
-        std::size_t most_snapshots = 96;
+        std::size_t most_snapshots = 192;
     };
     // Where a jump left the battle.
     enum class Landed {

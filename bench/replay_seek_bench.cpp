@@ -1,0 +1,172 @@
+// Jumping around in a long replay of the frame benchmark's crowded battles (the field of a long Ultra
+// game: 1 home base, 30 enemy bases, 300 drones alive among 300 and 8,000). The battle is recorded
+// with the game's own recording code as a replay continued from the crowded battle, for three hours
+// of battle time (VELMORA_SEEK_MINUTES shortens them), the player selecting a unit and sending it
+// after the nearest enemy every 20 s. Reported:
+//   - opening: setting the battle up and learning the replay's length, and the memory it takes;
+//   - forward: a jump to the end from the start, as a multiple of real time (25 frames a second);
+//   - back: jumps of 30 s back from the end, one after another, each timed (the worst and the mean);
+//   - the snapshots held at the end and the bytes they take.
+//
+//   velmora_bench --benchmark_filter=ReplaySeek
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "bench_clock.h"
+#include "game.h"
+#include "game_loop.h"
+#include "replay/headless_window.h"
+#include "replay/recording.h"
+#include "replay/recording_input.h"
+#include "replay/replay_seek.h"
+#include "support/crowded_battle.h"
+#include "support/fakes.h"
+#include "ux/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A placement whose home base lives through a long battle at both sizes.
+constexpr std::uint64_t SEED = 5;
+
+long long battle_frames() {
+    const char* text = std::getenv("VELMORA_SEEK_MINUTES");
+    return (text ? std::atoll(text) : 180) * 1500;
+}
+
+// The player's keys on a fake clock at 25 frames a second.
+class ScriptedInput : public BattleInput {
+public:
+    explicit ScriptedInput(FakeClock& clock) : clock_(clock) {}
+    void start(double) override {}
+    bool poll_quit() override {
+        ++frame_;
+        keys_.release_all();
+        const long long step = frame_ % 500;
+        // Defenders: a swarm of three every 10 s.
+        if (frame_ % 250 == 100) keys_.press(keys::letter('p'));
+        if (frame_ % 250 == 110) keys_.press(keys::digit(2));
+        const Key order[] = {keys::F(2), keys::Return, keys::letter('e')};
+        if (step >= 15 && step < 45 && step % 10 == 5) keys_.press(order[(step - 15) / 10]);
+        return false;
+    }
+    const KeyState& keys() const override { return keys_; }
+    const Mouse& mouse() const override { return mouse_; }
+    FrameTime tick() override {
+        clock_.advance(0.04);
+        return {40, clock_.now()};
+    }
+    void sleep(double seconds) override { clock_.advance(seconds); }
+
+private:
+    FakeClock& clock_;
+    FakeKeys keys_;
+    FakeMouse mouse_;
+    long long frame_ = 0;
+};
+
+// The recorded replay of one size, made once.
+struct Recorded {
+    explicit Recorded(int drones) {
+        CrowdedBattle crowded(drones, 300, SEED);
+        Game& game = crowded.world.game;
+        game.init_screen(crowded.world.window);
+        game.game_clock.start(crowded.world.clock.now());
+        Keyboard keyboard(crowded.world.clock, crowded.world.window.keys());
+        game.keyboard = &keyboard;
+        std::string error;
+        file = dir.path() / "long.replay";
+        auto writer =
+            replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
+        if (!writer) throw std::runtime_error(error);
+        ScriptedInput input(crowded.world.clock);
+        RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
+        GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
+        loop.resume();
+        const long long frames = battle_frames();
+        long long i = 0;
+        for (; i < frames && game.running; ++i) loop.frame(false);
+        ended_early = !game.running;
+        if (ended_early) ending = game.exit_message.value_or("") + " after frame " + std::to_string(i);
+        recorder.finish(game);
+        game.keyboard = nullptr;
+    }
+    TempDir dir;
+    fs::path file;
+    bool ended_early = false;
+    std::string ending;
+};
+
+Recorded& recorded(int drones) {
+    static std::map<int, std::unique_ptr<Recorded>> made;
+    auto& r = made[drones];
+    if (!r) r = std::make_unique<Recorded>(drones);
+    return *r;
+}
+
+double max_rss_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void BM_ReplaySeek(benchmark::State& state) {
+    const Recorded& r = recorded(static_cast<int>(state.range(0)));
+    // The scripted player loses the crowded battle after some 100 s: what is measured then is that.
+    state.SetLabel(r.ended_early ? r.ending : "played its time");
+    for (auto _ : state) {
+        FakeClock clock;
+        FakeSound sound;
+        RecordingLogger log;
+        HeadlessWindow window({1920, 1080});
+        std::string error;
+        const double rss_before = max_rss_mb();
+        double t0 = wall_ms();
+        auto reader = replay::Reader::open(r.file, BATTLE_RULES_VERSION, error);
+        if (!reader) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        ReplaySeeker seeker(*reader, window, {clock, sound, log, log});
+        state.counters["ms_open"] = wall_ms() - t0;
+        state.counters["MB_open"] = max_rss_mb() - rss_before;
+        state.counters["minutes"] = seeker.length().seconds / 60;
+
+        t0 = wall_ms();
+        if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) {
+            state.SkipWithError("the jump forward did not reach the end");
+            break;
+        }
+        const double forward_ms = wall_ms() - t0;
+        state.counters["x_real_time_forward"] = seeker.length().seconds * 1000 / forward_ms;
+
+        double most = 0, total = 0;
+        int jumps = 0;
+        for (; jumps < 20 && seeker.seconds() > 31; ++jumps) {
+            t0 = wall_ms();
+            if (seeker.jump_by(-SECONDS_PER_JUMP) != ReplaySeeker::Landed::target) {
+                state.SkipWithError("a jump back failed");
+                break;
+            }
+            const double ms = wall_ms() - t0;
+            most = std::max(most, ms);
+            total += ms;
+        }
+        state.counters["ms_back_most"] = most;
+        state.counters["ms_back_mean"] = jumps ? total / jumps : 0;
+        state.counters["snapshots"] = static_cast<double>(seeker.snapshots_held());
+        state.counters["MB_snapshots"] = static_cast<double>(seeker.snapshot_bytes()) / 1e6;
+    }
+}
+BENCHMARK(BM_ReplaySeek)->Arg(300)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
