@@ -27,6 +27,7 @@
 #include "replay/recording.h"
 #include "replay/recording_input.h"
 #include "replay/replay_tail.h"
+#include "scripted_player.h"
 #include "snapshot/checkpointer.h"
 #include "snapshot/snapshot.h"
 #include "support/crowded_battle.h"
@@ -41,35 +42,6 @@ constexpr long long TAIL_FRAMES = 1499;
 // The frame benchmark's placement loses the home base within a few frames once the loop's end checks
 // run; this one lasts the tail at every size.
 constexpr std::uint64_t SEED = 5;
-
-// The player's keys on a fake clock at 25 frames a second: every 20 s a unit is selected and sent
-// after the nearest enemy (F2, Return, E).
-class ScriptedInput : public BattleInput {
-public:
-    explicit ScriptedInput(FakeClock& clock) : clock_(clock) {}
-    void start(double) override {}
-    bool poll_quit() override {
-        ++frame_;
-        keys_.release_all();
-        const long long step = frame_ % 500;
-        const Key order[] = {keys::F(2), keys::Return, keys::letter('e')};
-        if (step >= 15 && step < 45 && step % 10 == 5) keys_.press(order[(step - 15) / 10]);
-        return false;
-    }
-    const KeyState& keys() const override { return keys_; }
-    const Mouse& mouse() const override { return mouse_; }
-    FrameTime tick() override {
-        clock_.advance(0.04);
-        return {40, clock_.now()};
-    }
-    void sleep(double seconds) override { clock_.advance(seconds); }
-
-private:
-    FakeClock& clock_;
-    FakeKeys keys_;
-    FakeMouse mouse_;
-    long long frame_ = 0;
-};
 
 // The checkpoint and the replay after it, in a data folder of their own.
 struct Interrupted {
@@ -103,7 +75,7 @@ struct Interrupted {
         auto writer = replay::Writer::create(replays_folder(data()) / summary.replay,
                                              continued_battle_header(game, SEED, false, keyboard.last_event), error);
         if (!writer) throw std::runtime_error(error);
-        ScriptedInput input(crowded.world.clock);
+        ScriptedPlayer input(crowded.world.clock, ScriptedPlayer::send_one_after_the_nearest_enemy);
         RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
         GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
         loop.resume();

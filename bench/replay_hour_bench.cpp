@@ -26,6 +26,7 @@
 #include "replay/state_hash.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "scripted_player.h"
 #include "support/crowded_battle.h"
 #include "support/fakes.h"
 
@@ -37,38 +38,6 @@ long long hour_frames() {
     const char* text = std::getenv("VELMORA_REPLAY_HOUR_FRAMES");
     return text ? std::atoll(text) : 90000;
 }
-
-// The player's keys on a fake clock at 25 frames a second.
-class ScriptedInput : public BattleInput {
-public:
-    explicit ScriptedInput(FakeClock& clock) : clock_(clock) {}
-    void start(double) override {}
-    bool poll_quit() override {
-        ++frame_;
-        keys_.release_all();
-        // In the first 100 s a swarm of three Sprinters a second (P, 2); every 20 s one of them is
-        // selected and sent after the nearest enemy (F2, Return, E).
-        const long long step = frame_ % 500;
-        if (frame_ <= 2500 && frame_ % 25 == 0) keys_.press(keys::letter('p'));
-        if (frame_ <= 2500 && frame_ % 25 == 10) keys_.press(keys::digit(2));
-        const Key order[] = {keys::F(2), keys::Return, keys::letter('e')};
-        if (step >= 15 && step < 45 && step % 10 == 5) keys_.press(order[(step - 15) / 10]);
-        return false;
-    }
-    const KeyState& keys() const override { return keys_; }
-    const Mouse& mouse() const override { return mouse_; }
-    FrameTime tick() override {
-        clock_.advance(0.04);
-        return {40, clock_.now()};
-    }
-    void sleep(double seconds) override { clock_.advance(seconds); }
-
-private:
-    FakeClock& clock_;
-    FakeKeys keys_;
-    FakeMouse mouse_;
-    long long frame_ = 0;
-};
 
 // Passes everything on and times the recorder's work after each frame (the state hash every 25
 // frames, the encoding and the writing).
@@ -130,7 +99,13 @@ void record_hour(RecordedHour& h) {
         game.game_clock.start(start);
         replay::Header header = battle_header(game, 2026, false, start, start - 1);
         game.start();
-        ScriptedInput input(clock);
+        // In the first 100 s a swarm of three Sprinters a second (P, 2); every 20 s one of them is
+        // selected and sent after the nearest enemy.
+        ScriptedPlayer input(clock, [](long long frame, FakeKeys& pressed) {
+            if (frame <= 2500 && frame % 25 == 0) pressed.press(keys::letter('p'));
+            if (frame <= 2500 && frame % 25 == 10) pressed.press(keys::digit(2));
+            ScriptedPlayer::send_one_after_the_nearest_enemy(frame, pressed);
+        });
         std::string error;
         h.file = h.dir.path() / "hour.replay";
         auto writer = replay::Writer::create(h.file, header, error);

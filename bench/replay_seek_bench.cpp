@@ -27,6 +27,7 @@
 #include "replay/recording.h"
 #include "replay/recording_input.h"
 #include "replay/replay_seek.h"
+#include "scripted_player.h"
 #include "support/crowded_battle.h"
 #include "support/fakes.h"
 #include "ux/keyboard.h"
@@ -43,37 +44,6 @@ long long battle_frames() {
     return (text ? std::atoll(text) : 180) * 1500;
 }
 
-// The player's keys on a fake clock at 25 frames a second.
-class ScriptedInput : public BattleInput {
-public:
-    explicit ScriptedInput(FakeClock& clock) : clock_(clock) {}
-    void start(double) override {}
-    bool poll_quit() override {
-        ++frame_;
-        keys_.release_all();
-        const long long step = frame_ % 500;
-        // Defenders: a swarm of three every 10 s.
-        if (frame_ % 250 == 100) keys_.press(keys::letter('p'));
-        if (frame_ % 250 == 110) keys_.press(keys::digit(2));
-        const Key order[] = {keys::F(2), keys::Return, keys::letter('e')};
-        if (step >= 15 && step < 45 && step % 10 == 5) keys_.press(order[(step - 15) / 10]);
-        return false;
-    }
-    const KeyState& keys() const override { return keys_; }
-    const Mouse& mouse() const override { return mouse_; }
-    FrameTime tick() override {
-        clock_.advance(0.04);
-        return {40, clock_.now()};
-    }
-    void sleep(double seconds) override { clock_.advance(seconds); }
-
-private:
-    FakeClock& clock_;
-    FakeKeys keys_;
-    FakeMouse mouse_;
-    long long frame_ = 0;
-};
-
 // The recorded replay of one size, made once.
 struct Recorded {
     explicit Recorded(int drones) {
@@ -88,7 +58,13 @@ struct Recorded {
         auto writer =
             replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
         if (!writer) throw std::runtime_error(error);
-        ScriptedInput input(crowded.world.clock);
+        // Defenders, a swarm of three every 10 s (P, 2), and every 20 s one sent after the nearest
+        // enemy.
+        ScriptedPlayer input(crowded.world.clock, [](long long frame, FakeKeys& pressed) {
+            if (frame % 250 == 100) pressed.press(keys::letter('p'));
+            if (frame % 250 == 110) pressed.press(keys::digit(2));
+            ScriptedPlayer::send_one_after_the_nearest_enemy(frame, pressed);
+        });
         RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
         GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
         loop.resume();
