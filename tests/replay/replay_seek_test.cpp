@@ -20,19 +20,12 @@
 #include "replay/replay_input.h"
 #include "replay/state_hash.h"
 #include "support/fakes.h"
+#include "support/recorded_games.h"
 #include "support/scripted_screen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> recorded_games() {
-    std::vector<fs::path> games;
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "replay" / "games"))
-        if (entry.path().extension() == ".replay") games.push_back(entry.path());
-    std::sort(games.begin(), games.end());
-    return games;
-}
 
 std::unique_ptr<replay::Reader> open(const fs::path& file) {
     std::string error;

@@ -20,19 +20,12 @@
 #include "snapshot_compare.h"
 #include "support/crowded_battle.h"
 #include "support/fed_battle.h"
+#include "support/recorded_games.h"
 #include "support/world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> recorded_games() {
-    std::vector<fs::path> games;
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "replay" / "games"))
-        if (entry.path().extension() == ".replay") games.push_back(entry.path());
-    std::sort(games.begin(), games.end());
-    return games;
-}
 
 // Plays the recorded game from its start and, from every 250th frame on, a battle restored from a
 // snapshot of it taken there, until the next such frame: the two agree on the state after every

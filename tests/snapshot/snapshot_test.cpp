@@ -103,14 +103,7 @@ struct VariedBattle {
         throw std::logic_error("no spawn trigger");
     }
 
-    void play() {
-        replay::Frame frame;
-        frame.dt_ms = 40;
-        world.clock.advance(0.04);
-        frame.wall_time = world.clock.now();
-        input.set(frame);
-        loop.frame(false);
-    }
+    void play() { play_quiet_frame(world.clock, input, loop); }
 
     TestWorld world;
     FrameFeed input;

@@ -74,3 +74,12 @@ void HeaderBattle::play(const replay::Frame& frame) {
     input.set(frame);
     loop.frame(false);
 }
+
+void play_quiet_frame(FakeClock& clock, FrameFeed& input, GameLoop& loop) {
+    replay::Frame frame;
+    frame.dt_ms = 40;
+    clock.advance(0.04);
+    frame.wall_time = clock.now();
+    input.set(frame);
+    loop.frame(false);
+}

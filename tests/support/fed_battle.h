@@ -41,6 +41,10 @@ private:
     std::unique_ptr<FedMouse> mouse_;
 };
 
+// One quiet frame (no key, no mouse, 40 ms on `clock`) handed to `input` and played by `loop`, not
+// drawn.
+void play_quiet_frame(FakeClock& clock, FrameFeed& input, GameLoop& loop);
+
 // The frames of a replay, whatever holds them in it.
 std::vector<replay::Frame> recorded_frames(const replay::Replay& replay);
 
