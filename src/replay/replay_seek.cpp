@@ -78,12 +78,6 @@ long long ReplaySeeker::frame() const { return battle_->input().frames_played();
 
 double ReplaySeeker::seconds() { return battle_->game().game_duration().value_or(0); }
 
-std::size_t ReplaySeeker::snapshot_bytes() const {
-    std::size_t bytes = 0;
-    for (const auto& [mark, held] : snapshots_) bytes += held.packed.size();
-    return bytes;
-}
-
 bool ReplaySeeker::step(bool show) {
     if (broken_) return false;
     if (!battle_->step(show)) return false;
@@ -100,11 +94,22 @@ void ReplaySeeker::keep_snapshot() {
     if (!game.running || battle_->input().first_difference()) return;
     const long long mark = static_cast<long long>(std::floor(seconds() / options_.snapshot_every));
     if (mark <= start_mark_ || mark % stride_ != 0 || snapshots_.count(mark)) return;
-    snapshots_[mark] = Held{frame(), seconds(), snapshot::pack(snapshot::take(game))};
-    if (snapshots_.size() <= options_.most_snapshots) return;
+    const Held& held = snapshots_[mark] = Held{frame(), seconds(), snapshot::pack(snapshot::take(game))};
+    bytes_ += held.packed.size();
+    while (snapshots_.size() > options_.most_snapshots || (bytes_ > options_.most_bytes && snapshots_.size() > 1))
+        thin_out();
+}
+
+void ReplaySeeker::thin_out() {
     stride_ *= 2;
-    for (auto it = snapshots_.begin(); it != snapshots_.end();)
-        it = it->first % stride_ != 0 ? snapshots_.erase(it) : std::next(it);
+    for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+        if (it->first % stride_ == 0) {
+            ++it;
+            continue;
+        }
+        bytes_ -= it->second.packed.size();
+        it = snapshots_.erase(it);
+    }
 }
 
 bool ReplaySeeker::rebuild(const Held* from) {

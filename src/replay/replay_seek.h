@@ -34,19 +34,22 @@ std::string battle_time_text(double seconds);
 // battle made fresh, puts the reader after the snapshot's frames and plays on to the target. Either
 // way the battle is the one that playing straight to that frame gives.
 //
-// The snapshots are kept packed, and at most `most_snapshots` of them: when one more is taken, every
-// other one is dropped and from then on only every other mark is taken (the marks held are the
-// multiples of a stride that doubles). So they never hold more than most_snapshots + 1 packed
-// snapshots, and a jump back plays at most stride * snapshot_every seconds of battle. With the
-// defaults a 3 h battle (360 marks) ends with a stride of 2, 180 snapshots 1 min apart, so that a
-// jump back plays at most a minute of battle; a packed snapshot is about 20 kB for a battle of a
-// few hundred drones and 210 kB for one of 8000 wrecks (more once their trails are long), so at
-// most some 4 MB and 40 MB.
+// The snapshots are kept packed, and at most `most_snapshots` of them taking at most `most_bytes`:
+// when one more would break either bound, every other one is dropped and from then on only every
+// other mark is taken (the marks held are the multiples of a stride that doubles), as often as it
+// takes. So they never hold more than most_snapshots packed snapshots nor more than most_bytes (unless
+// a single snapshot is bigger), and a jump back plays at most stride * snapshot_every seconds of
+// battle. With the defaults a 3 h battle (360 marks) ends with a stride of 2, 180 snapshots 1 min
+// apart, so that a jump back plays at most a minute of battle; a packed snapshot is about 20 kB for a
+// battle of a few hundred drones and 210 kB for one of 8000 wrecks, so some 4 MB and 40 MB. Long
+// trails on every drone make a snapshot far bigger (some 12 MB at 8000 drones), and then the bytes
+// thin them out: fewer snapshots, a longer way to play back.
 class ReplaySeeker {
 public:
     struct Options {
         double snapshot_every = 30;
         std::size_t most_snapshots = 192;
+        std::size_t most_bytes = std::size_t{256} << 20;
     };
     // Where a jump left the battle.
     enum class Landed {
@@ -85,7 +88,7 @@ public:
 
     // The snapshots held and the bytes they take.
     std::size_t snapshots_held() const { return snapshots_.size(); }
-    std::size_t snapshot_bytes() const;
+    std::size_t snapshot_bytes() const { return bytes_; }
 
     // Called with each battle made for a jump, before anything of it is drawn (the playback's line).
     std::function<void(ReplayedBattle&)> on_new_battle;
@@ -114,6 +117,8 @@ private:
     long long last_frame() const;
     // Takes a snapshot when the battle stands at the first frame past a mark it holds none for.
     void keep_snapshot();
+    // Doubles the stride and drops the snapshots off it.
+    void thin_out();
     // A battle made fresh at the start or from a snapshot, with the reader put after its frames.
     bool rebuild(const Held* from);
     Landed play_to(double seconds);
@@ -129,6 +134,7 @@ private:
     long long start_mark_ = 0;  // the mark the first frame stands at, which no snapshot needs
     long long stride_ = 1;
     std::map<long long, Held> snapshots_;  // by mark
+    std::size_t bytes_ = 0;                // their packed bytes
     std::string error_;
     bool broken_ = false;  // the reader lost its place: the battle plays no further
 };

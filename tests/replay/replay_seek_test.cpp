@@ -104,13 +104,22 @@ struct Jump {
     double seconds = 0;
 };
 
+void expect_within_bounds(const ReplaySeeker& seeker, const ReplaySeeker::Options& options) {
+    EXPECT_LE(seeker.snapshots_held(), options.most_snapshots);
+    // A single snapshot bigger than the bound is kept: one is better than none.
+    if (seeker.snapshots_held() > 1) {
+        EXPECT_LE(seeker.snapshot_bytes(), options.most_bytes);
+    }
+}
+
 // Plays the game from its start with jumps in between: after each, the battle stands at the first
 // frame at or past the time asked for (no further than the frame before the game's ending), with the
 // state and the picture of the battle played straight there; from the last, it plays on to the
 // recorded end.
 void check_jumps(const fs::path& file, ReplaySeeker::Options options, const std::vector<Jump>& jumps) {
     SCOPED_TRACE(file.filename().string() + ", a snapshot every " + std::to_string(options.snapshot_every) +
-                 " s, at most " + std::to_string(options.most_snapshots));
+                 " s, at most " + std::to_string(options.most_snapshots) + " in " +
+                 std::to_string(options.most_bytes) + " bytes");
     const Straight straight = play_straight(file);
     const long long frames = static_cast<long long>(straight.seconds.size()) - 1;
     ASSERT_GT(frames, 100);
@@ -147,13 +156,23 @@ void check_jumps(const fs::path& file, ReplaySeeker::Options options, const std:
         EXPECT_EQ(seeker.seconds(), straight.seconds[at]);
         ASSERT_EQ(battle_state_hash(seeker.battle().game()), straight.hashes[at]) << "at frame " << expected;
         EXPECT_FALSE(seeker.battle().input().first_difference());
-        EXPECT_LE(seeker.snapshots_held(), options.most_snapshots);
+        expect_within_bounds(seeker, options);
         window.canvas_.clear();
         seeker.battle().loop().redraw();
         ASSERT_EQ(picture(window.canvas_), straight_picture(file, expected)) << "at frame " << expected;
     }
     EXPECT_GE(backwards, 3);
-    while (seeker.step(false)) EXPECT_LE(seeker.snapshots_held(), options.most_snapshots);
+    std::size_t most_held = 0;
+    while (seeker.step(false)) {
+        expect_within_bounds(seeker, options);
+        most_held = std::max(most_held, seeker.snapshots_held());
+    }
+    EXPECT_GE(most_held, 2u) << "no snapshot to jump back to";
+    if (options.most_bytes < ReplaySeeker::Options{}.most_bytes) {
+        // The bytes thinned them out: fewer than half the marks the battle passed are held.
+        const double marks = seeker.length().seconds / options.snapshot_every;
+        EXPECT_LT(static_cast<double>(seeker.snapshots_held()), marks / 2);
+    }
     const PlaybackEnd end = seeker.battle().end(file.string());
     EXPECT_TRUE(end.as_recorded) << end.message;
     EXPECT_EQ(seeker.frame(), frames);
@@ -172,7 +191,8 @@ TEST(ReplaySeek, BattleTimeIsShownInMinutesUnderAnHourAndInHoursFromThere) {
     for (const auto& c : cases) EXPECT_EQ(battle_time_text(c.seconds), c.text) << c.seconds;
 }
 
-// Jumps in every recorded game, with snapshots close together and with few of them thinned out: the
+// Jumps in every recorded game, with snapshots close together and with few of them thinned out (by
+// their number, and by their bytes): the
 // battle after each jump is the one played straight, and it plays on to the recorded end.
 TEST(ReplaySeek, AfterEveryJumpTheBattleIsTheOnePlayedStraightThere) {
     const std::vector<Jump> jumps{
@@ -185,6 +205,7 @@ TEST(ReplaySeek, AfterEveryJumpTheBattleIsTheOnePlayedStraightThere) {
     for (const fs::path& game : games) {
         check_jumps(game, {1.5, 48}, jumps);
         check_jumps(game, {0.5, 3}, jumps);
+        check_jumps(game, {0.5, 1000, 200'000}, jumps);
     }
 }
 
