@@ -1,19 +1,24 @@
 // Jumping around in a long replay of the frame benchmark's crowded battles (the field of a long Ultra
 // game: 1 home base, 30 enemy bases, 300 drones alive among 300 and 8,000). The battle is recorded
-// with the game's own recording code as a replay continued from the crowded battle, for three hours
-// of battle time (VELMORA_SEEK_MINUTES shortens them), the player selecting a unit and sending it
-// after the nearest enemy every 20 s. Reported:
+// with the game's own recording code as a replay continued from the crowded battle, for up to three
+// hours of battle time (VELMORA_SEEK_MINUTES shortens them), played by the scripted home defence
+// until the home base falls. Reported:
 //   - opening: setting the battle up and learning the replay's length, and the memory it takes;
 //   - forward: a jump to the end from the start, as a multiple of real time (25 frames a second);
-//   - back: jumps of 30 s back from the end, one after another, each timed (the worst and the mean);
-//   - the snapshots held at the end and the bytes they take.
+//   - the snapshots held at the end and the bytes they take, the memory held then, and the size of
+//     one snapshot of the last state;
+//   - back: jumps of 30 s back from the end, one after another, each timed (the worst and the mean),
+//     and the worst jumps back: to just before a snapshot, which play all the time since the one
+//     before.
 //
 //   velmora_bench --benchmark_filter=ReplaySeek
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -27,7 +32,9 @@
 #include "replay/recording.h"
 #include "replay/recording_input.h"
 #include "replay/replay_seek.h"
+#include "scene/scene.h"
 #include "scripted_player.h"
+#include "snapshot/snapshot.h"
 #include "support/crowded_battle.h"
 #include "support/fakes.h"
 #include "ux/keyboard.h"
@@ -58,13 +65,7 @@ struct Recorded {
         auto writer =
             replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
         if (!writer) throw std::runtime_error(error);
-        // Defenders, a swarm of three every 10 s (P, 2), and every 20 s one sent after the nearest
-        // enemy.
-        ScriptedPlayer input(crowded.world.clock, [](long long frame, FakeKeys& pressed) {
-            if (frame % 250 == 100) pressed.press(keys::letter('p'));
-            if (frame % 250 == 110) pressed.press(keys::digit(2));
-            ScriptedPlayer::send_one_after_the_nearest_enemy(frame, pressed);
-        });
+        ScriptedPlayer input(crowded.world.clock, HomeDefence(*crowded.world.scene));
         RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
         GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
         loop.resume();
@@ -89,15 +90,24 @@ Recorded& recorded(int drones) {
     return *r;
 }
 
-double max_rss_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024;
+// The memory the process holds now (resident), in MB.
+double resident_mb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// Arguments: the drones, and the battle time between snapshots. At 30 s that is the default; at 60 s
+// the snapshots stand as a three-hour replay leaves them once thinned (a minute apart), so the worst
+// jump back is the one at the end of a three-hour replay.
 void BM_ReplaySeek(benchmark::State& state) {
     const Recorded& r = recorded(static_cast<int>(state.range(0)));
-    // The scripted player loses the crowded battle after some 100 s: what is measured then is that.
+    ReplaySeeker::Options options;
+    options.snapshot_every = static_cast<double>(state.range(1));
+    // The scripted player loses the crowded battle in the end: what is measured then is that.
     state.SetLabel(r.ended_early ? r.ending : "played its time");
     for (auto _ : state) {
         FakeClock clock;
@@ -105,17 +115,18 @@ void BM_ReplaySeek(benchmark::State& state) {
         RecordingLogger log;
         HeadlessWindow window({1920, 1080});
         std::string error;
-        const double rss_before = max_rss_mb();
+        const double resident_before = resident_mb();
         double t0 = wall_ms();
         auto reader = replay::Reader::open(r.file, BATTLE_RULES_VERSION, error);
         if (!reader) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ReplaySeeker seeker(*reader, window, {clock, sound, log, log});
+        ReplaySeeker seeker(*reader, window, {clock, sound, log, log}, options);
         state.counters["ms_open"] = wall_ms() - t0;
-        state.counters["MB_open"] = max_rss_mb() - rss_before;
+        state.counters["MB_open"] = resident_mb() - resident_before;
         state.counters["minutes"] = seeker.length().seconds / 60;
+        state.counters["MB_file"] = static_cast<double>(fs::file_size(r.file)) / 1e6;
 
         t0 = wall_ms();
         if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) {
@@ -124,7 +135,14 @@ void BM_ReplaySeek(benchmark::State& state) {
         }
         const double forward_ms = wall_ms() - t0;
         state.counters["x_real_time_forward"] = seeker.length().seconds * 1000 / forward_ms;
+        const Game& game = seeker.battle().game();
+        state.counters["drones_at_end"] = static_cast<double>(game.scene->rovers().size());
+        state.counters["KB_snapshot_at_end"] = static_cast<double>(snapshot::pack(snapshot::take(game)).size()) / 1e3;
+        state.counters["snapshots"] = static_cast<double>(seeker.snapshots_held());
+        state.counters["MB_snapshots"] = static_cast<double>(seeker.snapshot_bytes()) / 1e6;
+        state.counters["MB_at_end"] = resident_mb() - resident_before;
 
+        // Jumps of 30 s back from the end, one after another.
         double most = 0, total = 0;
         int jumps = 0;
         for (; jumps < 20 && seeker.seconds() > 31; ++jumps) {
@@ -139,10 +157,29 @@ void BM_ReplaySeek(benchmark::State& state) {
         }
         state.counters["ms_back_most"] = most;
         state.counters["ms_back_mean"] = jumps ? total / jumps : 0;
-        state.counters["snapshots"] = static_cast<double>(seeker.snapshots_held());
-        state.counters["MB_snapshots"] = static_cast<double>(seeker.snapshot_bytes()) / 1e6;
+
+        // The worst jumps back: to just before a snapshot, from the end, so that all the time from
+        // the snapshot before it is played again.
+        double worst = 0;
+        const double every = options.snapshot_every;
+        double mark = std::floor(seeker.length().seconds / every) * every;
+        for (int k = 0; k < 5 && mark > every; ++k, mark -= every) {
+            if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) break;
+            t0 = wall_ms();
+            if (seeker.jump_to(mark - 0.001) != ReplaySeeker::Landed::target) {
+                state.SkipWithError("a jump back failed");
+                break;
+            }
+            worst = std::max(worst, wall_ms() - t0);
+        }
+        state.counters["ms_back_worst"] = worst;
     }
 }
-BENCHMARK(BM_ReplaySeek)->Arg(300)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReplaySeek)
+    ->Args({300, 30})
+    ->Args({8000, 30})
+    ->Args({8000, 60})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
