@@ -14,6 +14,7 @@
 //   velmora_bench --benchmark_filter=ReplaySeek
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,12 +136,18 @@ void BM_ReplaySeek(benchmark::State& state) {
         }
         const double forward_ms = wall_ms() - t0;
         state.counters["x_real_time_forward"] = seeker.length().seconds * 1000 / forward_ms;
+        seeker.wait_for_packing();
         const Game& game = seeker.battle().game();
         state.counters["drones_at_end"] = static_cast<double>(game.scene->rovers().size());
         state.counters["KB_snapshot_at_end"] = static_cast<double>(snapshot::pack(snapshot::take(game)).size()) / 1e3;
         state.counters["snapshots"] = static_cast<double>(seeker.snapshots_held());
         state.counters["MB_snapshots"] = static_cast<double>(seeker.snapshot_bytes()) / 1e6;
         state.counters["MB_at_end"] = resident_mb() - resident_before;
+        {
+            struct mallinfo2 m = mallinfo2();
+            state.counters["MB_heap_used"] = double(m.uordblks + m.hblkhd) / 1e6;
+            state.counters["MB_heap_free"] = double(m.fordblks) / 1e6;
+        }
 
         // Jumps of 30 s back from the end, one after another.
         double most = 0, total = 0;

@@ -134,7 +134,9 @@ struct ReplayedBattle::Parts {
         game.own_drone_set.deserialize();
         loop = std::make_unique<GameLoop>(game, window, input, reader.header().keyboard_last_event);
         if (from) {
-            if (std::string error = snapshot::restore(from->snapshot, game); !error.empty())
+            const std::string error = from->packed ? snapshot::restore(from->snapshot, game)
+                                                   : snapshot::restore_state(from->snapshot, game);
+            if (!error.empty())
                 throw NotRestored("its snapshot at frame " + std::to_string(from->frames) +
                                   " cannot be restored: " + error);
             loop->resume();

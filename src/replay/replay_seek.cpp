@@ -11,6 +11,9 @@
 
 namespace {
 
+// The most states that wait for the packer: each is the whole state as taken.
+constexpr std::size_t MOST_WAITING = 2;
+
 // Reads the frames to their end, stepping a copy of the battle's clock as the loop steps it, and goes
 // back to the first frame. `first_frame_starts`: the battle begins with the first frame (it is not
 // continued from a snapshot), whose set-up time stands outside the battle's time.
@@ -70,9 +73,32 @@ ReplaySeeker::ReplaySeeker(replay::Reader& reader, Window& window, ReplayedBattl
     length_ = measure(reader_, battle_->game(), reader_.header().snapshot.empty());
     start_seconds_ = seconds();
     start_mark_ = static_cast<long long>(std::floor(start_seconds_ / options_.snapshot_every));
+    packer_ = std::thread([this] { pack_snapshots(); });
 }
 
-ReplaySeeker::~ReplaySeeker() = default;
+ReplaySeeker::~ReplaySeeker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    packer_.join();
+}
+
+std::size_t ReplaySeeker::snapshots_held() const {
+    std::lock_guard lock(mutex_);
+    return snapshots_.size();
+}
+
+std::size_t ReplaySeeker::snapshot_bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+void ReplaySeeker::wait_for_packing() {
+    std::unique_lock lock(mutex_);
+    packed_.wait(lock, [this] { return waiting_.empty() && !packing_; });
+}
 
 long long ReplaySeeker::frame() const { return battle_->input().frames_played(); }
 
@@ -93,22 +119,67 @@ void ReplaySeeker::keep_snapshot() {
     Game& game = battle_->game();
     if (!game.running || battle_->input().first_difference()) return;
     const long long mark = static_cast<long long>(std::floor(seconds() / options_.snapshot_every));
-    if (mark <= start_mark_ || mark % stride_ != 0 || snapshots_.count(mark)) return;
-    const Held& held = snapshots_[mark] = Held{frame(), seconds(), snapshot::pack(snapshot::take(game))};
-    bytes_ += held.packed.size();
-    while (snapshots_.size() > options_.most_snapshots || (bytes_ > options_.most_bytes && snapshots_.size() > 1))
-        thin_out();
+    if (mark <= start_mark_) return;
+    {
+        std::unique_lock lock(mutex_);
+        if (mark % stride_ != 0 || snapshots_.count(mark)) return;
+        packed_.wait(lock, [this] { return waiting_.size() < MOST_WAITING; });
+    }
+    auto state = std::make_shared<const std::string>(snapshot::take(game));
+    {
+        std::lock_guard lock(mutex_);
+        bytes_ += state->size();
+        snapshots_[mark] = Held{frame(), seconds(), std::move(state), false};
+        if (options_.pack) waiting_.push_back(mark);
+        keep_within_bounds(!options_.pack);
+    }
+    if (options_.pack) wake_.notify_one();
 }
 
-void ReplaySeeker::thin_out() {
-    stride_ *= 2;
-    for (auto it = snapshots_.begin(); it != snapshots_.end();) {
-        if (it->first % stride_ == 0) {
-            ++it;
-            continue;
+void ReplaySeeker::keep_within_bounds(bool by_bytes) {
+    while (snapshots_.size() > options_.most_snapshots ||
+           (by_bytes && bytes_ > options_.most_bytes && snapshots_.size() > 1)) {
+        stride_ *= 2;
+        for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+            if (it->first % stride_ == 0) {
+                ++it;
+                continue;
+            }
+            bytes_ -= it->second.bytes->size();
+            it = snapshots_.erase(it);
         }
-        bytes_ -= it->second.packed.size();
-        it = snapshots_.erase(it);
+    }
+}
+
+void ReplaySeeker::pack_snapshots() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        packing_ = false;
+        packed_.notify_all();
+        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (stopping_) return;
+        const long long mark = waiting_.front();
+        waiting_.pop_front();
+        auto it = snapshots_.find(mark);
+        if (it == snapshots_.end() || it->second.packed) continue;  // dropped by thinning
+        const std::shared_ptr<const std::string> state = it->second.bytes;
+        packing_ = true;
+        lock.unlock();
+        std::shared_ptr<const std::string> packed;
+        try {
+            std::string bytes = snapshot::pack(*state);
+            bytes.shrink_to_fit();  // packing leaves room for the state's whole size
+            packed = std::make_shared<const std::string>(std::move(bytes));
+        } catch (const std::exception&) {
+            // Out of memory, say: the state as taken stays, to be thinned out in its time.
+        }
+        lock.lock();
+        it = snapshots_.find(mark);
+        if (!packed || it == snapshots_.end() || it->second.bytes != state) continue;
+        bytes_ = bytes_ - state->size() + packed->size();
+        it->second.bytes = std::move(packed);
+        it->second.packed = true;
+        keep_within_bounds(true);
     }
 }
 
@@ -116,7 +187,7 @@ bool ReplaySeeker::rebuild(const Held* from) {
     std::unique_ptr<ReplayedBattle> fresh;
     try {
         fresh = from ? std::make_unique<ReplayedBattle>(reader_, window_, services_,
-                                                        ReplayedBattle::Resumed{from->packed, from->frame})
+                                                        ReplayedBattle::Resumed{*from->bytes, from->frame, from->packed})
                      : std::make_unique<ReplayedBattle>(reader_, window_, services_);
     } catch (const std::exception& e) {
         error_ = printable(e.what());
@@ -151,14 +222,17 @@ ReplaySeeker::Landed ReplaySeeker::jump_to(double target) {
     error_.clear();
     Silence silence(sound_);
     // The latest snapshot at or before the target (its frame is the first past its mark, so the
-    // target's frame is not before it), else the start.
-    const Held* from = nullptr;
-    for (const auto& [mark, held] : snapshots_)
-        if (held.seconds <= target && held.frame <= last_frame()) from = &held;
+    // target's frame is not before it), else the start. A copy: the packer may replace it meanwhile.
+    std::optional<Held> from;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [mark, held] : snapshots_)
+            if (held.seconds <= target && held.frame <= last_frame()) from = held;
+    }
     // The battle as it stands is a better start when it stands before the target and not before that
     // snapshot.
     const bool here = !broken_ && seconds() < target && (!from || from->frame <= frame());
-    if (!here && !rebuild(from)) return Landed::failed;
+    if (!here && !rebuild(from ? &*from : nullptr)) return Landed::failed;
     return play_to(target);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "replay/playback.h"
 #include "replay/replay_file.h"
@@ -34,22 +38,31 @@ std::string battle_time_text(double seconds);
 // battle made fresh, puts the reader after the snapshot's frames and plays on to the target. Either
 // way the battle is the one that playing straight to that frame gives.
 //
+// The frame only takes the state; a thread of the seeker's own packs it (compresses it), so that
+// neither playing nor a jump forward waits for that. Until it is packed a snapshot is held as taken,
+// and a jump back may start from it as it is. Should the packer fall behind, a third state waits for
+// it to catch up before it is taken: no more than two states wait, besides the one being packed.
+//
 // The snapshots are kept packed, and at most `most_snapshots` of them taking at most `most_bytes`:
 // when one more would break either bound, every other one is dropped and from then on only every
 // other mark is taken (the marks held are the multiples of a stride that doubles), as often as it
-// takes. So they never hold more than most_snapshots packed snapshots nor more than most_bytes (unless
-// a single snapshot is bigger), and a jump back plays at most stride * snapshot_every seconds of
-// battle. With the defaults a 3 h battle (360 marks) ends with a stride of 2, 180 snapshots 1 min
-// apart, so that a jump back plays at most a minute of battle; a packed snapshot is about 20 kB for a
-// battle of a few hundred drones and 210 kB for one of 8000 wrecks, so some 4 MB and 40 MB. Long
-// trails on every drone make a snapshot far bigger (some 12 MB at 8000 drones), and then the bytes
-// thin them out: fewer snapshots, a longer way to play back.
+// takes. So they never hold more than most_snapshots snapshots nor, once packed, more than
+// most_bytes (unless a single snapshot is bigger), and a jump back plays at most
+// stride * snapshot_every seconds of battle.
+//
+// With the defaults a 3 h battle (360 marks) ends with a stride of 2: 180 snapshots 1 min apart, so
+// that a jump back plays at most a minute of battle. A packed snapshot grows with the drones and
+// their trails (wrecks keep theirs): 1.2 MB at 2,100 drones and 3.8 MB at 13,000 in battles played
+// long, so 180 of them at some 8,000 drones come to some 400 MB, within the bytes bound.
 class ReplaySeeker {
 public:
     struct Options {
         double snapshot_every = 30;
         std::size_t most_snapshots = 192;
-        std::size_t most_bytes = std::size_t{256} << 20;
+        std::size_t most_bytes = std::size_t{512} << 20;
+        // false: the snapshots stay as taken, never packed, which spares a jump back the unpacking
+        // and takes some 1.3 to 3 times the memory.
+        bool pack = true;
     };
     // Where a jump left the battle.
     enum class Landed {
@@ -87,8 +100,10 @@ public:
     const std::string& error() const { return error_; }
 
     // The snapshots held and the bytes they take.
-    std::size_t snapshots_held() const { return snapshots_.size(); }
-    std::size_t snapshot_bytes() const { return bytes_; }
+    std::size_t snapshots_held() const;
+    std::size_t snapshot_bytes() const;
+    // Waits until every snapshot taken so far is packed (or dropped).
+    void wait_for_packing();
 
     // Called with each battle made for a jump, before anything of it is drawn (the playback's line).
     std::function<void(ReplayedBattle&)> on_new_battle;
@@ -110,15 +125,20 @@ private:
     struct Held {
         long long frame = 0;
         double seconds = 0;
-        std::string packed;
+        std::shared_ptr<const std::string> bytes;  // packed, or the state as taken until then
+        bool packed = false;
     };
 
     // The frame up to which a jump may play.
     long long last_frame() const;
     // Takes a snapshot when the battle stands at the first frame past a mark it holds none for.
     void keep_snapshot();
-    // Doubles the stride and drops the snapshots off it.
-    void thin_out();
+    // While a bound is broken: doubles the stride and drops the snapshots off it. `by_bytes`: the
+    // bytes bound too (a state waiting for the packer counts all its bytes, so only the packer, which
+    // knows the packed size, thins by bytes). Under the lock.
+    void keep_within_bounds(bool by_bytes);
+    // The packer's thread.
+    void pack_snapshots();
     // A battle made fresh at the start or from a snapshot, with the reader put after its frames.
     bool rebuild(const Held* from);
     Landed play_to(double seconds);
@@ -132,9 +152,18 @@ private:
     ReplayLength length_;
     double start_seconds_ = 0;  // the battle's time at the first frame
     long long start_mark_ = 0;  // the mark the first frame stands at, which no snapshot needs
-    long long stride_ = 1;
-    std::map<long long, Held> snapshots_;  // by mark
-    std::size_t bytes_ = 0;                // their packed bytes
     std::string error_;
     bool broken_ = false;  // the reader lost its place: the battle plays no further
+
+    // Shared with the packer, under the lock.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;     // the packer: a snapshot waits, or the seeker ends
+    std::condition_variable packed_;   // the packer finished one
+    long long stride_ = 1;
+    std::map<long long, Held> snapshots_;  // by mark
+    std::size_t bytes_ = 0;                // their bytes
+    std::deque<long long> waiting_;        // marks whose state waits to be packed
+    bool packing_ = false;                 // the packer is at work on one
+    bool stopping_ = false;
+    std::thread packer_;  // last: started once everything else is made
 };

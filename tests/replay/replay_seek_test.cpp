@@ -104,7 +104,9 @@ struct Jump {
     double seconds = 0;
 };
 
-void expect_within_bounds(const ReplaySeeker& seeker, const ReplaySeeker::Options& options) {
+void expect_within_bounds(ReplaySeeker& seeker, const ReplaySeeker::Options& options) {
+    // The bytes are bounded once the snapshots are packed.
+    seeker.wait_for_packing();
     EXPECT_LE(seeker.snapshots_held(), options.most_snapshots);
     // A single snapshot bigger than the bound is kept: one is better than none.
     if (seeker.snapshots_held() > 1) {
@@ -119,7 +121,7 @@ void expect_within_bounds(const ReplaySeeker& seeker, const ReplaySeeker::Option
 void check_jumps(const fs::path& file, ReplaySeeker::Options options, const std::vector<Jump>& jumps) {
     SCOPED_TRACE(file.filename().string() + ", a snapshot every " + std::to_string(options.snapshot_every) +
                  " s, at most " + std::to_string(options.most_snapshots) + " in " +
-                 std::to_string(options.most_bytes) + " bytes");
+                 std::to_string(options.most_bytes) + " bytes" + (options.pack ? ", packed" : ", as taken"));
     const Straight straight = play_straight(file);
     const long long frames = static_cast<long long>(straight.seconds.size()) - 1;
     ASSERT_GT(frames, 100);
@@ -168,6 +170,7 @@ void check_jumps(const fs::path& file, ReplaySeeker::Options options, const std:
         most_held = std::max(most_held, seeker.snapshots_held());
     }
     EXPECT_GE(most_held, 2u) << "no snapshot to jump back to";
+    seeker.wait_for_packing();
     if (options.most_bytes < ReplaySeeker::Options{}.most_bytes) {
         // The bytes thinned them out: fewer than half the marks the battle passed are held.
         const double marks = seeker.length().seconds / options.snapshot_every;
@@ -192,7 +195,7 @@ TEST(ReplaySeek, BattleTimeIsShownInMinutesUnderAnHourAndInHoursFromThere) {
 }
 
 // Jumps in every recorded game, with snapshots close together and with few of them thinned out (by
-// their number, and by their bytes): the
+// their number, and by their bytes, packed or as taken): the
 // battle after each jump is the one played straight, and it plays on to the recorded end.
 TEST(ReplaySeek, AfterEveryJumpTheBattleIsTheOnePlayedStraightThere) {
     const std::vector<Jump> jumps{
@@ -206,6 +209,7 @@ TEST(ReplaySeek, AfterEveryJumpTheBattleIsTheOnePlayedStraightThere) {
         check_jumps(game, {1.5, 48}, jumps);
         check_jumps(game, {0.5, 3}, jumps);
         check_jumps(game, {0.5, 1000, 200'000}, jumps);
+        check_jumps(game, {0.5, 1000, 400'000, false}, jumps);
     }
 }
 
