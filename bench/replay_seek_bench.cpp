@@ -7,6 +7,8 @@
 //   - forward: a jump to the end from the start, as a multiple of real time (25 frames a second);
 //   - the snapshots held at the end and the bytes they take, the memory held then, and the size of
 //     one snapshot of the last state;
+//   - a frame played in the last two minutes (not drawn), the mean and the worst, which takes a
+//     snapshot;
 //   - back: jumps of 30 s back from the end, one after another, each timed (the worst and the mean),
 //     and the worst jumps back: to just before a snapshot, which play all the time since the one
 //     before.
@@ -180,6 +182,29 @@ void BM_ReplaySeek(benchmark::State& state) {
             worst = std::max(worst, wall_ms() - t0);
         }
         state.counters["ms_back_worst"] = worst;
+
+        // Playing the last two minutes frame by frame (not drawn), as the viewer does, in a replay
+        // opened afresh, so that its frames take snapshots: those frames against the others.
+        auto again = replay::Reader::open(r.file, BATTLE_RULES_VERSION, error);
+        if (!again) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        ReplaySeeker fresh(*again, window, {clock, sound, log, log}, options);
+        if (fresh.jump_to(fresh.length().seconds - 120) == ReplaySeeker::Landed::target) {
+            double most = 0, total = 0;
+            long long frames = 0;
+            while (fresh.frame() < fresh.length().frames - 1) {
+                t0 = wall_ms();
+                if (!fresh.step(false)) break;
+                const double ms = wall_ms() - t0;
+                most = std::max(most, ms);
+                total += ms;
+                ++frames;
+            }
+            state.counters["ms_step_mean"] = frames ? total / static_cast<double>(frames) : 0;
+            state.counters["ms_step_most"] = most;
+        }
     }
 }
 BENCHMARK(BM_ReplaySeek)
