@@ -128,6 +128,7 @@ void ReplaySeeker::keep_snapshot() {
     auto state = std::make_shared<const std::string>(snapshot::take(game));
     {
         std::lock_guard lock(mutex_);
+        if (mark % stride_ != 0) return;  // the packer thinned them out meanwhile
         bytes_ += state->size();
         snapshots_[mark] = Held{frame(), seconds(), std::move(state), false};
         if (options_.pack) waiting_.push_back(mark);

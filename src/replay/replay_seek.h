@@ -61,7 +61,7 @@ public:
         std::size_t most_snapshots = 192;
         std::size_t most_bytes = std::size_t{512} << 20;
         // false: the snapshots stay as taken, never packed, which spares a jump back the unpacking
-        // and takes some 1.3 to 3 times the memory.
+        // and takes some 1.3 to 3.5 times the memory.
         bool pack = true;
     };
     // Where a jump left the battle.
