@@ -207,11 +207,6 @@ void BM_ReplaySeek(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ReplaySeek)
-    ->Args({300, 30})
-    ->Args({8000, 30})
-    ->Args({8000, 60})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReplaySeek)->Args({300, 30})->Args({8000, 30})->Args({8000, 60})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

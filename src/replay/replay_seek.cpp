@@ -187,9 +187,10 @@ void ReplaySeeker::pack_snapshots() {
 bool ReplaySeeker::rebuild(const Held* from) {
     std::unique_ptr<ReplayedBattle> fresh;
     try {
-        fresh = from ? std::make_unique<ReplayedBattle>(reader_, window_, services_,
-                                                        ReplayedBattle::Resumed{*from->bytes, from->frame, from->packed})
-                     : std::make_unique<ReplayedBattle>(reader_, window_, services_);
+        fresh = from
+                    ? std::make_unique<ReplayedBattle>(reader_, window_, services_,
+                                                       ReplayedBattle::Resumed{*from->bytes, from->frame, from->packed})
+                    : std::make_unique<ReplayedBattle>(reader_, window_, services_);
     } catch (const std::exception& e) {
         error_ = printable(e.what());
         return false;

@@ -157,8 +157,8 @@ private:
 
     // Shared with the packer, under the lock.
     mutable std::mutex mutex_;
-    std::condition_variable wake_;     // the packer: a snapshot waits, or the seeker ends
-    std::condition_variable packed_;   // the packer finished one
+    std::condition_variable wake_;    // the packer: a snapshot waits, or the seeker ends
+    std::condition_variable packed_;  // the packer finished one
     long long stride_ = 1;
     std::map<long long, Held> snapshots_;  // by mark
     std::size_t bytes_ = 0;                // their bytes

@@ -120,8 +120,8 @@ void expect_within_bounds(ReplaySeeker& seeker, const ReplaySeeker::Options& opt
 // recorded end.
 void check_jumps(const fs::path& file, ReplaySeeker::Options options, const std::vector<Jump>& jumps) {
     SCOPED_TRACE(file.filename().string() + ", a snapshot every " + std::to_string(options.snapshot_every) +
-                 " s, at most " + std::to_string(options.most_snapshots) + " in " +
-                 std::to_string(options.most_bytes) + " bytes" + (options.pack ? ", packed" : ", as taken"));
+                 " s, at most " + std::to_string(options.most_snapshots) + " in " + std::to_string(options.most_bytes) +
+                 " bytes" + (options.pack ? ", packed" : ", as taken"));
     const Straight straight = play_straight(file);
     const long long frames = static_cast<long long>(straight.seconds.size()) - 1;
     ASSERT_GT(frames, 100);
