@@ -23,6 +23,17 @@ fail() {
     exit 1
 }
 
+# A battlefield on which no battle of a minute or two ends by chance: 5 home bases and 3 enemy
+# bases (scene.json, written before the game first starts). With the one home base and one enemy
+# base of a fresh data folder, the bases may stand close enough for the first blasts to destroy the
+# enemy base and win the battle within seconds. Now three Sprinters cannot destroy three enemy bases
+# (each needs a blast within 0.7 m), and the few enemy drones of the first minute cannot destroy
+# five home bases.
+keep_battles_going() {
+    mkdir -p "$DATA_DIR"
+    printf '{\n    "waypoints": [],\n    "enemy_bases_count": 3,\n    "home_bases_count": 5\n}\n' >"$DATA_DIR/scene.json"
+}
+
 # Starts the game in the background with its output in the artifacts directory.
 start_game() {
     "$VELMORA_BIN" "$@" >"$ARTIFACTS/stdout.txt" 2>"$ARTIFACTS/stderr.txt" &

@@ -36,6 +36,7 @@ start_screen_shown() { [ "$(lit_pixels 600x100+40+200)" -gt 200 ] && [ "$(lit_pi
 offer_shown() { [ "$(colour_count 1000x60+0+430 "$LIGHTGREEN_RGB")" -gt 50 ]; }
 
 # --- First run: a battle killed after 70 s on the battlefield.
+keep_battles_going
 begin_battle
 first_log="$(newest_log)"
 battle_start="$(record_time "$first_log" "INFO:Added drone")"

@@ -33,6 +33,7 @@ line_colour_count() { colour_count "1000x18+0+$((54 + 20 * $1))" "$2"; }
 offer_shown() { [ "$(colour_count 1000x60+0+430 "$LIGHTGREEN_RGB")" -gt 50 ]; }
 
 # --- First run: a battle of a few seconds, suspended.
+keep_battles_going
 begin_battle
 wait_text "$GAME_OUT" "Sprinter #3 strategy set to DestroyClosestEnemy"
 sleep 3
