@@ -11,7 +11,7 @@
 //     snapshot;
 //   - back: jumps of 30 s back from the end, one after another, each timed (the worst and the mean),
 //     and the worst jumps back: to just before a snapshot, which play all the time since the one
-//     before.
+//     before, near the end and around the tenth minute.
 //
 //   velmora_bench --benchmark_filter=ReplaySeek
 
@@ -168,20 +168,30 @@ void BM_ReplaySeek(benchmark::State& state) {
         state.counters["ms_back_mean"] = jumps ? total / jumps : 0;
 
         // The worst jumps back: to just before a snapshot, from the end, so that all the time from
-        // the snapshot before it is played again.
-        double worst = 0;
+        // the snapshot before it is played again. Five of them, before the marks that count down
+        // from `seconds`; the drones there are counted.
         const double every = options.snapshot_every;
-        double mark = std::floor(seeker.length().seconds / every) * every;
-        for (int k = 0; k < 5 && mark > every; ++k, mark -= every) {
-            if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) break;
-            t0 = wall_ms();
-            if (seeker.jump_to(mark - 0.001) != ReplaySeeker::Landed::target) {
-                state.SkipWithError("a jump back failed");
-                break;
+        auto worst_back = [&](double seconds, double& drones) {
+            double worst = 0;
+            double mark = std::floor(seconds / every) * every;
+            for (int k = 0; k < 5 && mark > every; ++k, mark -= every) {
+                if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) return -1.0;
+                t0 = wall_ms();
+                if (seeker.jump_to(mark - 0.001) != ReplaySeeker::Landed::target) return -1.0;
+                worst = std::max(worst, wall_ms() - t0);
+                if (k == 0) drones = static_cast<double>(seeker.battle().game().scene->rovers().size());
             }
-            worst = std::max(worst, wall_ms() - t0);
+            return worst;
+        };
+        double drones = 0;
+        state.counters["ms_back_worst"] = worst_back(seeker.length().seconds, drones);
+        // Early in the battle, where it has some 8,000 to 9,000 drones.
+        state.counters["ms_back_worst_at_10_min"] = worst_back(std::min(600.0, seeker.length().seconds), drones);
+        state.counters["drones_at_10_min"] = drones;
+        if (state.counters["ms_back_worst"] < 0 || state.counters["ms_back_worst_at_10_min"] < 0) {
+            state.SkipWithError("a jump back failed");
+            break;
         }
-        state.counters["ms_back_worst"] = worst;
 
         // Playing the last two minutes frame by frame (not drawn), as the viewer does, in a replay
         // opened afresh, so that its frames take snapshots: those frames against the others.
