@@ -219,4 +219,39 @@ void BM_ReplaySeek(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaySeek)->Args({300, 30})->Args({8000, 30})->Args({8000, 60})->Iterations(1)->Unit(benchmark::kSecond);
 
+// The packer's thread, switched: the replay played from its start to its end frame by frame (not
+// drawn), either as the seeker does it (the frame takes the state, the thread packs it), or waiting
+// after every frame until the snapshot it took is packed, as when the frame packed it. Arguments: the
+// drones, and 1 for the thread, 0 for waiting. Compare in alternating runs, each in a fresh process:
+//   velmora_bench --benchmark_filter='ReplaySeekPacking/8000/1'
+//   velmora_bench --benchmark_filter='ReplaySeekPacking/8000/0'
+void BM_ReplaySeekPacking(benchmark::State& state) {
+    const Recorded& r = recorded(static_cast<int>(state.range(0)));
+    const bool on_thread = state.range(1) != 0;
+    for (auto _ : state) {
+        FakeClock clock;
+        FakeSound sound;
+        RecordingLogger log;
+        HeadlessWindow window({1920, 1080});
+        std::string error;
+        auto reader = replay::Reader::open(r.file, BATTLE_RULES_VERSION, error);
+        if (!reader) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        ReplaySeeker seeker(*reader, window, {clock, sound, log, log});
+        double most = 0;
+        const double t0 = wall_ms();
+        while (seeker.frame() < seeker.length().frames - 1) {
+            const double t = wall_ms();
+            if (!seeker.step(false)) break;
+            if (!on_thread) seeker.wait_for_packing();
+            most = std::max(most, wall_ms() - t);
+        }
+        state.counters["x_real_time"] = seeker.length().seconds * 1000 / (wall_ms() - t0);
+        state.counters["ms_frame_most"] = most;
+    }
+}
+BENCHMARK(BM_ReplaySeekPacking)->Args({8000, 1})->Args({8000, 0})->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
