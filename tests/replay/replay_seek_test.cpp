@@ -195,8 +195,8 @@ TEST(ReplaySeek, BattleTimeIsShownInMinutesUnderAnHourAndInHoursFromThere) {
 }
 
 // Jumps in every recorded game, with snapshots close together and with few of them thinned out (by
-// their number, and by their bytes, packed or as taken): the
-// battle after each jump is the one played straight, and it plays on to the recorded end.
+// their number, and by their bytes, packed or as taken): the battle after each jump is the one
+// played straight, and it plays on to the recorded end.
 TEST(ReplaySeek, AfterEveryJumpTheBattleIsTheOnePlayedStraightThere) {
     const std::vector<Jump> jumps{
         {Jump::by, 4},   {Jump::by, 3},    {Jump::by, -2},   {Jump::by, -5}, {Jump::by, 6},   {Jump::by, 1000},
