@@ -188,8 +188,14 @@ TEST(Checkpoints, ACheckpointThatCannotBeWrittenIsSaid) {
                 {30.5, keys::Return},
                 {32.0, keys::Return}});
     const fs::path data = data_of(r);
+    const std::string why = "The checkpoint could not be written: cannot write " + (data / CHECKPOINT).string();
     bool blocked = false;
     r.window.on_pass = [&](double t) {
+        // The checkpoint taken at the pause is written on a thread of its own at the lowest priority,
+        // which a busy machine may hold back for longer than the fake clock takes to reach the quit.
+        // So while paused each pass gives it real time, until the game has said the failure.
+        if (t >= 20.5 && t < 29 && !logged_starting(r.game_log, "WARNING:" + why))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // A folder in the checkpoint's place, after the first checkpoint: no file can be renamed over it.
         if (t < 10 || blocked || !checkpoint_from(data, 0)) return;
         fs::remove(data / CHECKPOINT);
@@ -198,7 +204,6 @@ TEST(Checkpoints, ACheckpointThatCannotBeWrittenIsSaid) {
     };
     EXPECT_EQ(r.run(), 0);
     ASSERT_TRUE(blocked);
-    const std::string why = "The checkpoint could not be written: cannot write " + (data / CHECKPOINT).string();
     EXPECT_TRUE(logged_starting(r.game_log, "WARNING:" + why));
     EXPECT_TRUE(text_starting(r, why).has_value()) << "said on the status bar";
     EXPECT_NEAR(logged_seconds(r.game_log, "Battle ended after "), 17.5, 0.3);
