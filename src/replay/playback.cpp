@@ -176,6 +176,7 @@ ReplayedBattle::~ReplayedBattle() = default;
 Game& ReplayedBattle::game() { return parts_->game; }
 GameLoop& ReplayedBattle::loop() { return *parts_->loop; }
 const ReplayInput& ReplayedBattle::input() const { return parts_->input; }
+ReplayInput& ReplayedBattle::input() { return parts_->input; }
 const replay::Frame* ReplayedBattle::upcoming() { return parts_->input.upcoming(); }
 
 bool ReplayedBattle::step(bool show) {

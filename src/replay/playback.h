@@ -61,6 +61,7 @@ public:
     Game& game();
     GameLoop& loop();
     const ReplayInput& input() const;
+    ReplayInput& input();
     // The recorded frame that the next step plays, if any.
     const replay::Frame* upcoming();
     // Plays the next recorded frame, drawn or not; false when the game has ended, every recorded

@@ -59,7 +59,7 @@ const replay::Frame& ReplayInput::current() const {
 void ReplayInput::end_frame(const Game& game) {
     const replay::Frame& frame = current();
     bool same = frame.paused == game.paused;
-    if (same && frame.state_hash) same = *frame.state_hash == battle_state_hash(game);
+    if (same && frame.state_hash && played_ >= trusted_through_) same = *frame.state_hash == battle_state_hash(game);
     loaded_ = false;
     ++played_;
     if (!same && !first_difference_) first_difference_ = played_;

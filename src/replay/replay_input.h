@@ -23,6 +23,10 @@ public:
     long long frames_played() const { return played_; }
     // The first frame (counted from 1) whose state differs from the recording, if any.
     std::optional<long long> first_difference() const { return first_difference_; }
+    // Frames up to `frame` (counted from 1) were compared with the recording when a battle first
+    // played them: played again, they skip the state hash, by far the dearest part of the comparison.
+    // Their pause is still compared.
+    void trust_through(long long frame) { trusted_through_ = frame; }
 
     void start(double) override {}
     bool poll_quit() override { return current().quit; }
@@ -42,6 +46,7 @@ private:
     replay::Frame frame_;
     bool loaded_ = false;
     long long played_ = 0;
+    long long trusted_through_ = 0;
     std::optional<long long> first_difference_;
     std::unique_ptr<Keys> keys_;
     std::unique_ptr<RecordedMouse> mouse_;

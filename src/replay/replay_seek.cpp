@@ -1,5 +1,6 @@
 #include "replay/replay_seek.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -13,6 +14,13 @@ namespace {
 
 // The most states that wait for the packer: each is the whole state as taken.
 constexpr std::size_t MOST_WAITING = 2;
+
+// A jump plays the frames a battle here has compared with the recording already without comparing
+// their state hashes again, but for those of its last seconds before the target (or its last frames
+// before the end), so that a battle restored inexactly still shows it where the jump lands. At 25
+// frames a second and a hash every 25 frames, that is two hashes.
+constexpr double LANDING_COMPARED_SECONDS = 2;
+constexpr long long LANDING_COMPARED_FRAMES = 50;
 
 // Reads the frames to their end, stepping a copy of the battle's clock as the loop steps it, and goes
 // back to the first frame. `first_frame_starts`: the battle begins with the first frame (it is not
@@ -107,6 +115,7 @@ double ReplaySeeker::seconds() { return battle_->game().game_duration().value_or
 bool ReplaySeeker::step(bool show) {
     if (broken_) return false;
     if (!battle_->step(show)) return false;
+    if (!battle_->input().first_difference()) compared_through_ = std::max(compared_through_, frame());
     keep_snapshot();
     return true;
 }
@@ -214,10 +223,18 @@ bool ReplaySeeker::rebuild(const Held* from) {
 }
 
 ReplaySeeker::Landed ReplaySeeker::play_to(double target) {
+    Landed landed = Landed::target;
     while (seconds() < target) {
-        if (frame() >= last_frame() || !step(false)) return Landed::end;
+        const bool landing =
+            target - seconds() <= LANDING_COMPARED_SECONDS || last_frame() - frame() <= LANDING_COMPARED_FRAMES;
+        battle_->input().trust_through(landing ? 0 : compared_through_);
+        if (frame() >= last_frame() || !step(false)) {
+            landed = Landed::end;
+            break;
+        }
     }
-    return Landed::target;
+    battle_->input().trust_through(0);
+    return landed;
 }
 
 ReplaySeeker::Landed ReplaySeeker::jump_to(double target) {

@@ -36,7 +36,9 @@ std::string battle_time_text(double seconds);
 // `snapshot_every` seconds of battle time (also while jumping). A jump forward plays the frames up to
 // its target without drawing them; a jump back restores the nearest snapshot before its target into a
 // battle made fresh, puts the reader after the snapshot's frames and plays on to the target. Either
-// way the battle is the one that playing straight to that frame gives.
+// way the battle is the one that playing straight to that frame gives. The frames a jump plays again
+// are not compared with the recording's state hashes a second time, but for its last two seconds:
+// there a battle restored inexactly would differ from the recording.
 //
 // The frame only takes the state; a thread of the seeker's own packs it (compresses it), so that
 // neither playing nor a jump forward waits for that. Until it is packed a snapshot is held as taken,
@@ -154,6 +156,8 @@ private:
     long long start_mark_ = 0;  // the mark the first frame stands at, which no snapshot needs
     std::string error_;
     bool broken_ = false;  // the reader lost its place: the battle plays no further
+    // The frames up to here were compared with the recording by a battle that played them.
+    long long compared_through_ = 0;
 
     // Shared with the packer, under the lock.
     mutable std::mutex mutex_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -342,4 +343,53 @@ TEST(ReplaySeek, AStoppedPlaybackJumpsBack) {
     EXPECT_EQ(shown, (std::vector<std::string>{"REPLAY 0:00 / 0:40", "REPLAY 0:30 / 0:40", "REPLAY 0:31 / 0:40",
                                                "REPLAY 0:40 / 0:40", "REPLAY 0:40 / 0:40 stopped", "REPLAY 0:10 / 0:40",
                                                "REPLAY 0:00 / 0:40"}));
+}
+
+// A jump plays the frames it has played before without comparing their state hashes again; a frame
+// whose recorded state differs is never among them, so every jump past it stops there again, whether
+// the battle came back from the start or from a snapshot.
+TEST(ReplaySeek, AFrameThatDiffersStopsEveryJumpPastIt) {
+    const fs::path game = fs::path(VELMORA_SOURCE_DIR) / "tests/replay/games/ultra_minute.replay";
+    replay::ReadResult read = replay::read_file(game, BATTLE_RULES_VERSION);
+    ASSERT_TRUE(read.replay) << read.error;
+    std::vector<replay::Frame> frames = read.replay->frames;
+    // The first frame with a hash from 30 s on.
+    std::size_t altered = 750;
+    while (altered < frames.size() && !frames[altered].state_hash) ++altered;
+    ASSERT_LT(altered + 100, frames.size());
+    *frames[altered].state_hash += 1;
+    const long long differs = static_cast<long long>(altered) + 1;  // frames count from 1
+    TempDir dir;
+    const fs::path file = dir.path() / "altered.replay";
+    {
+        std::string error;
+        auto writer = replay::Writer::create(file, read.replay->header, error);
+        ASSERT_TRUE(writer) << error;
+        for (const replay::Frame& frame : frames) ASSERT_TRUE(writer->add_frame(frame));
+    }
+
+    auto reader = open(file);
+    Quiet quiet;
+    HeadlessWindow window({reader->header().display_width, reader->header().display_height});
+    ReplaySeeker seeker(*reader, window, quiet.services(), {1, 100});
+    ASSERT_EQ(seeker.jump_by(1000), ReplaySeeker::Landed::end);
+    EXPECT_EQ(seeker.frame(), differs);
+    EXPECT_EQ(seeker.battle().input().first_difference(), differs);
+    const struct {
+        const char* name;
+        std::function<ReplaySeeker::Landed()> back;
+    } ways[] = {
+        {"to the start", [&] { return seeker.jump_to_start(); }},
+        {"2 s back, from a snapshot", [&] { return seeker.jump_by(-2); }},
+        {"20 s back, from a snapshot", [&] { return seeker.jump_by(-20); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(way.back(), ReplaySeeker::Landed::target) << seeker.error();
+        ASSERT_LT(seeker.frame(), differs);
+        EXPECT_FALSE(seeker.battle().input().first_difference());
+        EXPECT_EQ(seeker.jump_by(1000), ReplaySeeker::Landed::end);
+        EXPECT_EQ(seeker.frame(), differs);
+        EXPECT_EQ(seeker.battle().input().first_difference(), differs);
+    }
 }
