@@ -103,13 +103,18 @@ double resident_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// Arguments: the drones, and the battle time between snapshots. At 30 s that is the default; at 60 s
+// Arguments: the drones; the battle time between snapshots; and 1 where a jump skips the state hashes
+// of the frames compared before, 0 where it compares them again. At 30 s that is the default; at 60 s
 // the snapshots stand as a three-hour replay leaves them once thinned (a minute apart), so the worst
-// jump back is the one at the end of a three-hour replay.
+// jump back is the one at the end of a three-hour replay. Compare the hashes' switch in alternating
+// runs, each in a fresh process:
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/1'
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/0'
 void BM_ReplaySeek(benchmark::State& state) {
     const Recorded& r = recorded(static_cast<int>(state.range(0)));
     ReplaySeeker::Options options;
     options.snapshot_every = static_cast<double>(state.range(1));
+    options.compare_again = state.range(2) == 0;
     // The scripted player loses the crowded battle in the end: what is measured then is that.
     state.SetLabel(r.ended_early ? r.ending : "played its time");
     for (auto _ : state) {
@@ -217,7 +222,13 @@ void BM_ReplaySeek(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ReplaySeek)->Args({300, 30})->Args({8000, 30})->Args({8000, 60})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ReplaySeek)
+    ->Args({300, 30, 1})
+    ->Args({8000, 30, 1})
+    ->Args({8000, 60, 1})
+    ->Args({8000, 60, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The packer's thread, switched: the replay played from its start to its end frame by frame (not
 // drawn), either as the seeker does it (the frame takes the state, the thread packs it), or waiting

@@ -227,7 +227,7 @@ ReplaySeeker::Landed ReplaySeeker::play_to(double target) {
     while (seconds() < target) {
         const bool landing =
             target - seconds() <= LANDING_COMPARED_SECONDS || last_frame() - frame() <= LANDING_COMPARED_FRAMES;
-        battle_->input().trust_through(landing ? 0 : compared_through_);
+        battle_->input().trust_through(landing || options_.compare_again ? 0 : compared_through_);
         if (frame() >= last_frame() || !step(false)) {
             landed = Landed::end;
             break;

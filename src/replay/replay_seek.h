@@ -65,6 +65,9 @@ public:
         // false: the snapshots stay as taken, never packed, which spares a jump back the unpacking
         // and takes some 1.3 to 3.5 times the memory.
         bool pack = true;
+        // true: a jump compares the state hashes of every frame it plays, also of those compared
+        // before (slower; for measuring what skipping them gains).
+        bool compare_again = false;
     };
     // Where a jump left the battle.
     enum class Landed {
