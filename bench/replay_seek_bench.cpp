@@ -1,8 +1,9 @@
 // Jumping around in a long replay of the frame benchmark's crowded battles (the field of a long Ultra
 // game: 1 home base, 30 enemy bases, 300 drones alive among 300 and 8,000). The battle is recorded
 // with the game's own recording code as a replay continued from the crowded battle, for up to three
-// hours of battle time (VELMORA_SEEK_MINUTES shortens them), played by the scripted home defence
-// until the home base falls. Reported:
+// hours of battle time (VELMORA_SEEK_MINUTES shortens them), played by the scripted long defence:
+// among 8,000 drones it holds the battle for the whole three hours; among 300 the home base falls
+// within ten minutes. Reported:
 //   - opening: setting the battle up and learning the replay's length, and the memory it takes;
 //   - forward: a jump to the end from the start, as a multiple of real time (25 frames a second);
 //   - the snapshots held at the end and the bytes they take, the memory held then, and the size of
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "bench_clock.h"
 #include "game.h"
@@ -34,6 +36,7 @@
 #include "replay/headless_window.h"
 #include "replay/recording.h"
 #include "replay/recording_input.h"
+#include "replay/replay_input.h"
 #include "replay/replay_seek.h"
 #include "scene/scene.h"
 #include "scripted_player.h"
@@ -46,7 +49,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A placement whose home base lives through a long battle at both sizes.
+// The placement on which the long defence holds the battle of 8,000 drones for three hours.
 constexpr std::uint64_t SEED = 5;
 
 long long battle_frames() {
@@ -68,7 +71,7 @@ struct Recorded {
         auto writer =
             replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
         if (!writer) throw std::runtime_error(error);
-        ScriptedPlayer input(crowded.world.clock, HomeDefence(*crowded.world.scene));
+        ScriptedPlayer input(crowded.world.clock, LongDefence(*crowded.world.scene));
         RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
         GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
         loop.resume();
@@ -103,6 +106,16 @@ double resident_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// Why a jump did not land where it should: where the battle stands, and what stopped it.
+std::string not_landed(const char* jump, ReplaySeeker& seeker) {
+    std::string why = std::string(jump) + " stopped at frame " + std::to_string(seeker.frame()) + " of " +
+                      std::to_string(seeker.length().frames);
+    if (const auto differs = seeker.battle().input().first_difference())
+        why += ": the state differs from the recording at frame " + std::to_string(*differs);
+    if (!seeker.error().empty()) why += ": " + seeker.error();
+    return why;
+}
+
 // Arguments: the drones; the battle time between snapshots; and 1 where a jump skips the state hashes
 // of the frames compared before, 0 where it compares them again. At 30 s that is the default; at 60 s
 // the snapshots stand as a three-hour replay leaves them once thinned (a minute apart), so the worst
@@ -115,7 +128,7 @@ void BM_ReplaySeek(benchmark::State& state) {
     ReplaySeeker::Options options;
     options.snapshot_every = static_cast<double>(state.range(1));
     options.compare_again = state.range(2) == 0;
-    // The scripted player loses the crowded battle in the end: what is measured then is that.
+    // Where the scripted player loses the battle before its time, what is measured is the battle played.
     state.SetLabel(r.ended_early ? r.ending : "played its time");
     for (auto _ : state) {
         FakeClock clock;
@@ -138,10 +151,12 @@ void BM_ReplaySeek(benchmark::State& state) {
 
         t0 = wall_ms();
         if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) {
-            state.SkipWithError("the jump forward did not reach the end");
+            state.SkipWithError(not_landed("the jump forward to the end", seeker).c_str());
             break;
         }
         const double forward_ms = wall_ms() - t0;
+        // The battle's time at the last frame a jump may go to.
+        const double end_seconds = seeker.seconds();
         state.counters["x_real_time_forward"] = seeker.length().seconds * 1000 / forward_ms;
         seeker.wait_for_packing();
         const Game& game = seeker.battle().game();
@@ -162,7 +177,7 @@ void BM_ReplaySeek(benchmark::State& state) {
         for (; jumps < 20 && seeker.seconds() > 31; ++jumps) {
             t0 = wall_ms();
             if (seeker.jump_by(-SECONDS_PER_JUMP) != ReplaySeeker::Landed::target) {
-                state.SkipWithError("a jump back failed");
+                state.SkipWithError(not_landed("a jump of 30 s back", seeker).c_str());
                 break;
             }
             const double ms = wall_ms() - t0;
@@ -174,27 +189,34 @@ void BM_ReplaySeek(benchmark::State& state) {
 
         // The worst jumps back: to just before a snapshot, from the end, so that all the time from
         // the snapshot before it is played again. Five of them, before the marks that count down
-        // from `seconds`; the drones there are counted.
+        // from the last one before `seconds`; the drones there are counted.
         const double every = options.snapshot_every;
+        std::string failed;
         auto worst_back = [&](double seconds, double& drones) {
             double worst = 0;
-            double mark = std::floor(seconds / every) * every;
-            for (int k = 0; k < 5 && mark > every; ++k, mark -= every) {
-                if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) return -1.0;
+            double mark = std::ceil(seconds / every) * every - every;  // the last one before `seconds`
+            for (int k = 0; k < 5 && mark > every && failed.empty(); ++k, mark -= every) {
+                if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) {
+                    failed = not_landed("a jump forward to the end", seeker);
+                    break;
+                }
                 t0 = wall_ms();
-                if (seeker.jump_to(mark - 0.001) != ReplaySeeker::Landed::target) return -1.0;
+                if (seeker.jump_to(mark - 0.001) != ReplaySeeker::Landed::target) {
+                    failed = not_landed("a jump back to just before a snapshot", seeker);
+                    break;
+                }
                 worst = std::max(worst, wall_ms() - t0);
                 if (k == 0) drones = static_cast<double>(seeker.battle().game().scene->rovers().size());
             }
             return worst;
         };
         double drones = 0;
-        state.counters["ms_back_worst"] = worst_back(seeker.length().seconds, drones);
+        state.counters["ms_back_worst"] = worst_back(end_seconds, drones);
         // Early in the battle, where it has some 8,000 to 9,000 drones.
-        state.counters["ms_back_worst_at_10_min"] = worst_back(std::min(600.0, seeker.length().seconds), drones);
+        state.counters["ms_back_worst_at_10_min"] = worst_back(std::min(600.0, end_seconds), drones);
         state.counters["drones_at_10_min"] = drones;
-        if (state.counters["ms_back_worst"] < 0 || state.counters["ms_back_worst_at_10_min"] < 0) {
-            state.SkipWithError("a jump back failed");
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
             break;
         }
 
