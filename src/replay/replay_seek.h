@@ -52,10 +52,11 @@ std::string battle_time_text(double seconds);
 // most_bytes (unless a single snapshot is bigger), and a jump back plays at most
 // stride * snapshot_every seconds of battle.
 //
-// With the defaults a 3 h battle (360 marks) ends with a stride of 2: 180 snapshots 1 min apart, so
-// that a jump back plays at most a minute of battle. A packed snapshot grows with the drones and
-// their trails (wrecks keep theirs): 1.2 MB at 2,100 drones and 3.8 MB at 13,000 in battles played
-// long, so 180 of them at some 8,000 drones come to some 400 MB, within the bytes bound.
+// With the defaults a 3 h battle passes 360 marks, which the count alone thins to 180 snapshots a
+// minute apart. A packed snapshot grows with the drones and their trails (wrecks keep theirs): in
+// battles played long, 1.2 MB at 2,100 drones, 3.8 MB at 13,000 and 6.6 MB at 14,200. So the bytes
+// bound may thin a 3 h battle further: the crowded battle played for three hours ends with 89
+// snapshots two minutes apart (404 MB), and a jump back there plays up to two minutes of battle.
 class ReplaySeeker {
 public:
     struct Options {
