@@ -96,6 +96,15 @@ Recorded& recorded(int drones) {
     return *r;
 }
 
+// What a replayed battle plays with here: silent, unlogged, and drawn nowhere.
+struct Viewer {
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger log;
+    HeadlessWindow window{{1920, 1080}};
+    ReplayedBattle::Services services() { return {clock, sound, log, log}; }
+};
+
 // The memory the process holds now (resident), in MB.
 double resident_mb() {
     long pages = 0, resident = 0;
@@ -131,10 +140,7 @@ void BM_ReplaySeek(benchmark::State& state) {
     // Where the scripted player loses the battle before its time, what is measured is the battle played.
     state.SetLabel(r.ended_early ? r.ending : "played its time");
     for (auto _ : state) {
-        FakeClock clock;
-        FakeSound sound;
-        RecordingLogger log;
-        HeadlessWindow window({1920, 1080});
+        Viewer viewer;
         std::string error;
         const double resident_before = resident_mb();
         double t0 = wall_ms();
@@ -143,7 +149,7 @@ void BM_ReplaySeek(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ReplaySeeker seeker(*reader, window, {clock, sound, log, log}, options);
+        ReplaySeeker seeker(*reader, viewer.window, viewer.services(), options);
         state.counters["ms_open"] = wall_ms() - t0;
         state.counters["MB_open"] = resident_mb() - resident_before;
         state.counters["minutes"] = seeker.length().seconds / 60;
@@ -227,7 +233,7 @@ void BM_ReplaySeek(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ReplaySeeker fresh(*again, window, {clock, sound, log, log}, options);
+        ReplaySeeker fresh(*again, viewer.window, viewer.services(), options);
         if (fresh.jump_to(fresh.length().seconds - 120) == ReplaySeeker::Landed::target) {
             double most = 0, total = 0;
             long long frames = 0;
@@ -262,17 +268,14 @@ void BM_ReplaySeekPacking(benchmark::State& state) {
     const Recorded& r = recorded(static_cast<int>(state.range(0)));
     const bool on_thread = state.range(1) != 0;
     for (auto _ : state) {
-        FakeClock clock;
-        FakeSound sound;
-        RecordingLogger log;
-        HeadlessWindow window({1920, 1080});
+        Viewer viewer;
         std::string error;
         auto reader = replay::Reader::open(r.file, BATTLE_RULES_VERSION, error);
         if (!reader) {
             state.SkipWithError(error.c_str());
             break;
         }
-        ReplaySeeker seeker(*reader, window, {clock, sound, log, log});
+        ReplaySeeker seeker(*reader, viewer.window, viewer.services());
         double most = 0;
         const double t0 = wall_ms();
         while (seeker.frame() < seeker.length().frames - 1) {
