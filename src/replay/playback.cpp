@@ -134,8 +134,7 @@ struct ReplayedBattle::Parts {
         game.own_drone_set.deserialize();
         loop = std::make_unique<GameLoop>(game, window, input, reader.header().keyboard_last_event);
         if (from) {
-            const std::string error =
-                from->packed ? snapshot::restore(from->snapshot, game) : snapshot::restore_state(from->snapshot, game);
+            const std::string error = snapshot::restore_state(from->state, game);
             if (!error.empty())
                 throw NotRestored("its snapshot at frame " + std::to_string(from->frames) +
                                   " cannot be restored: " + error);

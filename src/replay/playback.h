@@ -47,9 +47,8 @@ public:
     // A battle that goes on from a snapshot of it taken after its first `frames` frames, in place of
     // its start; the reader must stand after those frames before the next step.
     struct Resumed {
-        std::string_view snapshot;  // as snapshot::pack() gave it, or as snapshot::take() did
+        std::string_view state;  // as snapshot::take() gave it
         long long frames = 0;
-        bool packed = true;  // false: as take() gave it
     };
     // Throws NotRestored, or std::runtime_error when the temporary folder cannot be made.
     ReplayedBattle(replay::Reader& reader, Window& window, Services services);

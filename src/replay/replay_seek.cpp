@@ -100,7 +100,11 @@ std::size_t ReplaySeeker::snapshots_held() const {
 
 std::size_t ReplaySeeker::snapshot_bytes() const {
     std::lock_guard lock(mutex_);
-    return bytes_;
+    return own_bytes_ + chunks_.bytes();
+}
+
+std::size_t ReplaySeeker::Held::own_bytes() const {
+    return state ? state->size() : packed ? packed->chunks.capacity() * sizeof packed->chunks[0] : 0;
 }
 
 void ReplaySeeker::wait_for_packing() {
@@ -138,8 +142,8 @@ void ReplaySeeker::keep_snapshot() {
     {
         std::lock_guard lock(mutex_);
         if (mark % stride_ != 0) return;  // the packer thinned them out meanwhile
-        bytes_ += state->size();
-        snapshots_[mark] = Held{frame(), seconds(), std::move(state), false};
+        own_bytes_ += state->size();
+        snapshots_[mark] = Held{frame(), seconds(), std::move(state), nullptr};
         if (options_.pack) waiting_.push_back(mark);
         keep_within_bounds(!options_.pack);
     }
@@ -148,15 +152,15 @@ void ReplaySeeker::keep_snapshot() {
 
 void ReplaySeeker::keep_within_bounds(bool by_bytes) {
     while (snapshots_.size() > options_.most_snapshots ||
-           (by_bytes && bytes_ > options_.most_bytes && snapshots_.size() > 1)) {
+           (by_bytes && own_bytes_ + chunks_.bytes() > options_.most_bytes && snapshots_.size() > 1)) {
         stride_ *= 2;
         for (auto it = snapshots_.begin(); it != snapshots_.end();) {
             if (it->first % stride_ == 0) {
                 ++it;
                 continue;
             }
-            bytes_ -= it->second.bytes->size();
-            it = snapshots_.erase(it);
+            own_bytes_ -= it->second.own_bytes();
+            it = snapshots_.erase(it);  // frees the chunks no other snapshot holds
         }
     }
 }
@@ -172,23 +176,22 @@ void ReplaySeeker::pack_snapshots() {
         waiting_.pop_front();
         auto it = snapshots_.find(mark);
         if (it == snapshots_.end() || it->second.packed) continue;  // dropped by thinning
-        const std::shared_ptr<const std::string> state = it->second.bytes;
+        const std::shared_ptr<const std::string> state = it->second.state;
         packing_ = true;
         lock.unlock();
-        std::shared_ptr<const std::string> packed;
+        std::shared_ptr<const ChunkStore::Packed> packed;
         try {
-            std::string bytes = snapshot::pack(*state);
-            bytes.shrink_to_fit();  // packing leaves room for the state's whole size
-            packed = std::make_shared<const std::string>(std::move(bytes));
+            packed = std::make_shared<const ChunkStore::Packed>(chunks_.pack(*state));
         } catch (const std::exception&) {
             // Out of memory, say: the state as taken stays, to be thinned out in its time.
         }
         lock.lock();
         it = snapshots_.find(mark);
-        if (!packed || it == snapshots_.end() || it->second.bytes != state) continue;
-        bytes_ = bytes_ - state->size() + packed->size();
-        it->second.bytes = std::move(packed);
-        it->second.packed = true;
+        if (!packed || it == snapshots_.end() || it->second.state != state) continue;
+        own_bytes_ -= it->second.own_bytes();
+        it->second.state.reset();
+        it->second.packed = std::move(packed);
+        own_bytes_ += it->second.own_bytes();
         keep_within_bounds(true);
     }
 }
@@ -196,10 +199,14 @@ void ReplaySeeker::pack_snapshots() {
 bool ReplaySeeker::rebuild(const Held* from) {
     std::unique_ptr<ReplayedBattle> fresh;
     try {
-        fresh = from
-                    ? std::make_unique<ReplayedBattle>(reader_, window_, services_,
-                                                       ReplayedBattle::Resumed{*from->bytes, from->frame, from->packed})
-                    : std::make_unique<ReplayedBattle>(reader_, window_, services_);
+        if (from) {
+            const std::string unpacked = from->packed ? ChunkStore::unpack(*from->packed) : std::string();
+            const std::string& state = from->packed ? unpacked : *from->state;
+            fresh = std::make_unique<ReplayedBattle>(reader_, window_, services_,
+                                                     ReplayedBattle::Resumed{state, from->frame});
+        } else {
+            fresh = std::make_unique<ReplayedBattle>(reader_, window_, services_);
+        }
     } catch (const std::exception& e) {
         error_ = printable(e.what());
         return false;

@@ -14,6 +14,7 @@
 #include "replay/playback.h"
 #include "replay/replay_file.h"
 #include "services.h"
+#include "snapshot/chunk_store.h"
 
 class Window;
 
@@ -40,31 +41,34 @@ std::string battle_time_text(double seconds);
 // are not compared with the recording's state hashes a second time, but for its last two seconds:
 // there a battle restored inexactly would differ from the recording.
 //
-// The frame only takes the state; a thread of the seeker's own packs it (compresses it), so that
-// neither playing nor a jump forward waits for that. Until it is packed a snapshot is held as taken,
-// and a jump back may start from it as it is. Should the packer fall behind, a third state waits for
-// it to catch up before it is taken: no more than two states wait, besides the one being packed.
+// The frame only takes the state; a thread of the seeker's own packs it, so that neither playing nor a
+// jump forward waits for that. Until it is packed a snapshot is held as taken, and a jump back may
+// start from it as it is. Should the packer fall behind, a third state waits for it to catch up before
+// it is taken: no more than two states wait, besides the one being packed.
 //
-// The snapshots are kept packed, and at most `most_snapshots` of them taking at most `most_bytes`:
-// when one more would break either bound, every other one is dropped and from then on only every
-// other mark is taken (the marks held are the multiples of a stride that doubles), as often as it
-// takes. So they never hold more than most_snapshots snapshots nor, once packed, more than
-// most_bytes (unless a single snapshot is bigger), and a jump back plays at most
-// stride * snapshot_every seconds of battle.
+// Packed, the snapshots share their bytes (ChunkStore): a chunk of state that an earlier snapshot
+// holds too is held once. The wrecks of a long battle, which make most of its state, never change, so
+// a snapshot costs little more than what changed since the one before.
 //
-// With the defaults a 3 h battle passes 360 marks, which the count alone thins to 180 snapshots a
-// minute apart. A packed snapshot grows with the drones and their trails (wrecks keep theirs): in
-// battles played long, 1.2 MB at 2,100 drones, 3.8 MB at 13,000 and 6.6 MB at 14,200. So the bytes
-// bound may thin a 3 h battle further: the crowded battle played for three hours ends with 89
-// snapshots two minutes apart (404 MB), and a jump back there plays up to two minutes of battle.
+// The snapshots are at most `most_snapshots` taking at most `most_bytes` (the chunks they hold, each
+// once, the lists of them and the states waiting to be packed): when one more would break either
+// bound, every other one is dropped and from then on only every other mark is taken (the marks held
+// are the multiples of a stride that doubles), as often as it takes. So they never hold more than
+// most_snapshots snapshots nor, once packed, more than most_bytes (unless a single snapshot is
+// bigger), and a jump back plays at most stride * snapshot_every seconds of battle.
+//
+// With the defaults a 3 h battle passes 360 marks, which the count bound keeps (it thins a battle of
+// over 4 h 16 min). In the crowded battle played for three hours (14,200 drones at its end, most of
+// them wrecks) the last snapshot alone packs to 6.6 MB, but the 359 snapshots the battle passes
+// share theirs and take 279 MB together: all are kept, 30 s apart, and a jump back plays at most 30 s.
 class ReplaySeeker {
 public:
     struct Options {
         double snapshot_every = 30;
-        std::size_t most_snapshots = 192;
+        std::size_t most_snapshots = 512;
         std::size_t most_bytes = std::size_t{512} << 20;
         // false: the snapshots stay as taken, never packed, which spares a jump back the unpacking
-        // and takes some 1.3 to 3.5 times the memory.
+        // and takes many times the memory.
         bool pack = true;
         // true: a jump compares the state hashes of every frame it plays, also of those compared
         // before (slower; for measuring what skipping them gains).
@@ -131,8 +135,10 @@ private:
     struct Held {
         long long frame = 0;
         double seconds = 0;
-        std::shared_ptr<const std::string> bytes;  // packed, or the state as taken until then
-        bool packed = false;
+        std::shared_ptr<const std::string> state;          // as taken, until packed
+        std::shared_ptr<const ChunkStore::Packed> packed;  // once packed
+        // What the seeker counts of it besides the chunks: the state as taken, or the list of chunks.
+        std::size_t own_bytes() const;
     };
 
     // The frame up to which a jump may play.
@@ -168,8 +174,9 @@ private:
     std::condition_variable wake_;    // the packer: a snapshot waits, or the seeker ends
     std::condition_variable packed_;  // the packer finished one
     long long stride_ = 1;
+    ChunkStore chunks_;                    // before the snapshots, which hold its chunks
     std::map<long long, Held> snapshots_;  // by mark
-    std::size_t bytes_ = 0;                // their bytes
+    std::size_t own_bytes_ = 0;            // theirs besides the chunks
     std::deque<long long> waiting_;        // marks whose state waits to be packed
     bool packing_ = false;                 // the packer is at work on one
     bool stopping_ = false;

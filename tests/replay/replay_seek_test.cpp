@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -20,6 +21,7 @@
 #include "replay/recording.h"
 #include "replay/replay_input.h"
 #include "replay/state_hash.h"
+#include "snapshot/snapshot.h"
 #include "support/fakes.h"
 #include "support/recorded_games.h"
 #include "support/scripted_screen.h"
@@ -392,4 +394,40 @@ TEST(ReplaySeek, AFrameThatDiffersStopsEveryJumpPastIt) {
         EXPECT_EQ(seeker.frame(), differs);
         EXPECT_EQ(seeker.battle().input().first_difference(), differs);
     }
+}
+
+// The snapshots share the bytes that did not change between them: held together they take less than
+// the same snapshots each packed alone.
+TEST(ReplaySeek, SnapshotsShareTheBytesThatDidNotChange) {
+    const fs::path file = fs::path(VELMORA_SOURCE_DIR) / "tests/replay/games/ultra_minute.replay";
+    ReplaySeeker::Options options;
+    options.snapshot_every = 0.5;
+    auto reader = open(file);
+    Quiet quiet;
+    HeadlessWindow window({reader->header().display_width, reader->header().display_height});
+    ReplaySeeker seeker(*reader, window, quiet.services(), options);
+    const long long start_mark = static_cast<long long>(std::floor(seeker.seconds() / options.snapshot_every));
+    long long mark = start_mark;
+    std::size_t alone = 0, last = 0;
+    int taken = 0;
+    while (seeker.frame() < seeker.length().frames - 1) {
+        ASSERT_TRUE(seeker.step(false));
+        // The state the seeker took a snapshot of, packed in a store of its own.
+        const auto now = static_cast<long long>(std::floor(seeker.seconds() / options.snapshot_every));
+        if (now == mark) continue;
+        mark = now;
+        ChunkStore store;
+        const ChunkStore::Packed packed = store.pack(snapshot::take(seeker.battle().game()));
+        last = store.bytes() + packed.chunks.size() * sizeof packed.chunks[0];
+        alone += last;
+        ++taken;
+    }
+    seeker.wait_for_packing();
+    ASSERT_GE(taken, 100);
+    ASSERT_EQ(seeker.snapshots_held(), static_cast<std::size_t>(taken));
+    // In this minute most drones move all along; in a long battle, whose wrecks make most of its
+    // state, the snapshots share far more.
+    EXPECT_LT(static_cast<double>(seeker.snapshot_bytes()), 0.95 * static_cast<double>(alone));
+    // But every chunk held is counted, each once: the last snapshot's at least.
+    EXPECT_GT(seeker.snapshot_bytes(), last);
 }
