@@ -3,7 +3,9 @@
 // with the game's own recording code as a replay continued from the crowded battle, for up to three
 // hours of battle time (VELMORA_SEEK_MINUTES shortens them), played by the scripted long defence:
 // among 8,000 drones it holds the battle for the whole three hours; among 300 the home base falls
-// within ten minutes. Reported:
+// within ten minutes. VELMORA_SEEK_KEEP names a folder where the recordings are kept: a recording
+// found there (of the same drones and minutes) is played rather than recorded again, which spares
+// minutes between runs. Reported:
 //   - opening: setting the battle up and learning the replay's length, and the memory it takes;
 //   - forward: a jump to the end from the start, as a multiple of real time (25 frames a second);
 //   - the snapshots held at the end and the bytes they take, the memory held then, and the size of
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,36 +60,58 @@ long long battle_frames() {
     return (text ? std::atoll(text) : 180) * 1500;
 }
 
-// The recorded replay of one size, made once.
+// Records the long defence of the crowded battle of `drones` drones into `file`, for `frames` frames
+// or until the battle ends.
+void record(int drones, long long frames, const fs::path& file) {
+    CrowdedBattle crowded(drones, 300, SEED);
+    Game& game = crowded.world.game;
+    game.init_screen(crowded.world.window);
+    game.game_clock.start(crowded.world.clock.now());
+    Keyboard keyboard(crowded.world.clock, crowded.world.window.keys());
+    game.keyboard = &keyboard;
+    std::string error;
+    auto writer = replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
+    if (!writer) throw std::runtime_error(error);
+    ScriptedPlayer input(crowded.world.clock, LongDefence(*crowded.world.scene));
+    RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
+    GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
+    loop.resume();
+    for (long long i = 0; i < frames && game.running; ++i) loop.frame(false);
+    recorder.finish(game);
+    game.keyboard = nullptr;
+}
+
+// The recorded replay of one size, made once. It is recorded in a child process: a player's replay
+// opens in a process of its own, and the heap that three hours of recording leave behind would slow
+// the playing measured here.
 struct Recorded {
     explicit Recorded(int drones) {
-        CrowdedBattle crowded(drones, 300, SEED);
-        Game& game = crowded.world.game;
-        game.init_screen(crowded.world.window);
-        game.game_clock.start(crowded.world.clock.now());
-        Keyboard keyboard(crowded.world.clock, crowded.world.window.keys());
-        game.keyboard = &keyboard;
-        std::string error;
-        file = dir.path() / "long.replay";
-        auto writer =
-            replay::Writer::create(file, continued_battle_header(game, SEED, false, keyboard.last_event), error);
-        if (!writer) throw std::runtime_error(error);
-        ScriptedPlayer input(crowded.world.clock, LongDefence(*crowded.world.scene));
-        RecordingInput recorder(input, std::move(writer), game.status_bar, crowded.world.game_log);
-        GameLoop loop(game, crowded.world.window, recorder, keyboard.last_event);
-        loop.resume();
         const long long frames = battle_frames();
-        long long i = 0;
-        for (; i < frames && game.running; ++i) loop.frame(false);
-        ended_early = !game.running;
-        if (ended_early) ending = game.exit_message.value_or("") + " after frame " + std::to_string(i);
-        recorder.finish(game);
-        game.keyboard = nullptr;
+        const char* keep = std::getenv("VELMORA_SEEK_KEEP");
+        file = (keep ? fs::path(keep) : dir.path()) /
+               ("long-" + std::to_string(drones) + "-" + std::to_string(frames) + ".replay");
+        if (keep && fs::exists(file)) return;
+        const pid_t child = fork();
+        if (child < 0) throw std::runtime_error("cannot start the recording's process");
+        if (child == 0) {
+            int status = 0;
+            try {
+                record(drones, frames, file);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "cannot record the long battle: %s\n", e.what());
+                status = 1;
+            }
+            std::fflush(nullptr);
+            _exit(status);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            fs::remove(file);
+            throw std::runtime_error("the long battle was not recorded");
+        }
     }
     TempDir dir;
     fs::path file;
-    bool ended_early = false;
-    std::string ending;
 };
 
 Recorded& recorded(int drones) {
@@ -126,10 +151,10 @@ std::string not_landed(const char* jump, ReplaySeeker& seeker) {
 }
 
 // Arguments: the drones; the battle time between snapshots; and 1 where a jump skips the state hashes
-// of the frames compared before, 0 where it compares them again. At 30 s that is the default; at 60 s
-// the snapshots stand as a three-hour replay leaves them once thinned (a minute apart), so the worst
-// jump back is the one at the end of a three-hour replay. Compare the hashes' switch in alternating
-// runs, each in a fresh process:
+// of the frames compared before, 0 where it compares them again. At 30 s that is the default, which a
+// three-hour replay keeps to its end; at 60 s the snapshots stand as a replay of over four hours
+// leaves them once thinned (a minute apart). Compare the hashes' switch in alternating runs, each in
+// a fresh process:
 //   velmora_bench --benchmark_filter='ReplaySeek/8000/60/1'
 //   velmora_bench --benchmark_filter='ReplaySeek/8000/60/0'
 void BM_ReplaySeek(benchmark::State& state) {
@@ -137,8 +162,6 @@ void BM_ReplaySeek(benchmark::State& state) {
     ReplaySeeker::Options options;
     options.snapshot_every = static_cast<double>(state.range(1));
     options.compare_again = state.range(2) == 0;
-    // Where the scripted player loses the battle before its time, what is measured is the battle played.
-    state.SetLabel(r.ended_early ? r.ending : "played its time");
     for (auto _ : state) {
         Viewer viewer;
         std::string error;
@@ -154,6 +177,10 @@ void BM_ReplaySeek(benchmark::State& state) {
         state.counters["MB_open"] = resident_mb() - resident_before;
         state.counters["minutes"] = seeker.length().seconds / 60;
         state.counters["MB_file"] = static_cast<double>(fs::file_size(r.file)) / 1e6;
+        // Where the scripted player loses the battle before its time, what is measured is the battle played.
+        state.SetLabel(seeker.length().frames < battle_frames()
+                           ? "the battle ends after " + std::to_string(seeker.length().frames) + " frames"
+                           : "played its time");
 
         t0 = wall_ms();
         if (seeker.jump_to(1e12) != ReplaySeeker::Landed::end) {
