@@ -150,18 +150,22 @@ std::string not_landed(const char* jump, ReplaySeeker& seeker) {
     return why;
 }
 
-// Arguments: the drones; the battle time between snapshots; and 1 where a jump skips the state hashes
-// of the frames compared before, 0 where it compares them again. At 30 s that is the default, which a
-// three-hour replay keeps to its end; at 60 s the snapshots stand as a replay of over four hours
-// leaves them once thinned (a minute apart). Compare the hashes' switch in alternating runs, each in
-// a fresh process:
-//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/1'
-//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/0'
+// Arguments: the drones; the battle time between snapshots; 1 where a jump skips the state hashes of
+// the frames compared before, 0 where it compares them again; and 1 where the snapshots share their
+// chunks, 0 where each keeps its own. At 30 s that is the default, which a three-hour replay keeps to
+// its end when the snapshots share; at 60 s the snapshots stand as a replay of over four hours leaves
+// them once thinned (a minute apart). Compare either switch in alternating runs, each in a fresh
+// process:
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/1/1'
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/60/0/1'
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/30/1/1'
+//   velmora_bench --benchmark_filter='ReplaySeek/8000/30/1/0'
 void BM_ReplaySeek(benchmark::State& state) {
     const Recorded& r = recorded(static_cast<int>(state.range(0)));
     ReplaySeeker::Options options;
     options.snapshot_every = static_cast<double>(state.range(1));
     options.compare_again = state.range(2) == 0;
+    options.share_chunks = state.range(3) != 0;
     for (auto _ : state) {
         Viewer viewer;
         std::string error;
@@ -278,10 +282,11 @@ void BM_ReplaySeek(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplaySeek)
-    ->Args({300, 30, 1})
-    ->Args({8000, 30, 1})
-    ->Args({8000, 60, 1})
-    ->Args({8000, 60, 0})
+    ->Args({300, 30, 1, 1})
+    ->Args({8000, 30, 1, 1})
+    ->Args({8000, 30, 1, 0})
+    ->Args({8000, 60, 1, 1})
+    ->Args({8000, 60, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

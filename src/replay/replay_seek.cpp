@@ -181,7 +181,7 @@ void ReplaySeeker::pack_snapshots() {
         lock.unlock();
         std::shared_ptr<const ChunkStore::Packed> packed;
         try {
-            packed = std::make_shared<const ChunkStore::Packed>(chunks_.pack(*state));
+            packed = std::make_shared<const ChunkStore::Packed>(chunks_.pack(*state, options_.share_chunks));
         } catch (const std::exception&) {
             // Out of memory, say: the state as taken stays, to be thinned out in its time.
         }

@@ -70,6 +70,9 @@ public:
         // false: the snapshots stay as taken, never packed, which spares a jump back the unpacking
         // and takes many times the memory.
         bool pack = true;
+        // false: a snapshot shares no chunk with the others, each is packed as though alone (for
+        // measuring what sharing gains).
+        bool share_chunks = true;
         // true: a jump compares the state hashes of every frame it plays, also of those compared
         // before (slower; for measuring what skipping them gains).
         bool compare_again = false;

@@ -93,7 +93,7 @@ void ChunkStore::sweep() {
     sweep_at_ = std::max<std::size_t>(1024, 2 * held_.size());
 }
 
-ChunkStore::Packed ChunkStore::pack(std::string_view state) {
+ChunkStore::Packed ChunkStore::pack(std::string_view state, bool share) {
     Packed packed;
     packed.size = state.size();
     const std::vector<std::size_t> ends = cuts(state);
@@ -103,7 +103,7 @@ ChunkStore::Packed ChunkStore::pack(std::string_view state) {
         const std::string_view bytes = state.substr(begin, end - begin);
         begin = end;
         const Key key = key_of(bytes);
-        {
+        if (share) {
             std::lock_guard lock(mutex_);
             if (auto it = held_.find(key); it != held_.end())
                 if (auto chunk = it->second.lock()) {

@@ -45,9 +45,10 @@ public:
     ChunkStore(const ChunkStore&) = delete;
     ChunkStore& operator=(const ChunkStore&) = delete;
 
-    // The state as chunks: those held already are shared, the others compressed (zlib). Throws
-    // std::bad_alloc or std::runtime_error when a chunk cannot be compressed.
-    Packed pack(std::string_view state);
+    // The state as chunks: those held already are shared, the others compressed (zlib). With `share`
+    // false every chunk is compressed anew, as though the state were packed alone (for measuring what
+    // sharing gains). Throws std::bad_alloc or std::runtime_error when a chunk cannot be compressed.
+    Packed pack(std::string_view state, bool share = true);
     // The state again. Throws std::runtime_error should a chunk not decompress to its size.
     static std::string unpack(const Packed& packed);
 

@@ -101,6 +101,12 @@ TEST(ChunkStore, AStateLikeAnEarlierOneSharesItsChunks) {
     EXPECT_GE(own, 4u);
     EXPECT_LT(store.bytes(), alone + 8 * ChunkStore::LARGEST);
     EXPECT_LT(store.bytes() - alone, alone / 10);
+
+    // Packed without sharing, the same state takes chunks of its own only.
+    const ChunkStore::Packed c = store.pack(second, false);
+    EXPECT_EQ(ChunkStore::unpack(c), second);
+    const auto in_b = chunks_of(b);
+    for (const auto* chunk : chunks_of(c)) EXPECT_FALSE(in_a.count(chunk) || in_b.count(chunk));
 }
 
 // A chunk lives for as long as a packed state holds it, and the bytes counted follow.
