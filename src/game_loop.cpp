@@ -42,39 +42,37 @@ void GameLoop::begin() { begin(game_.services.clock.now()); }
 void GameLoop::begin(double wall_time) {
     game_.scene->spawn_drones();
     frame_wall_clock_.set(wall_time);
-    // The frame cap measures the first frame from the end of the set-up, however long it took.
+    // The frame cap measures the first frame from the end of the set-up, however long it took; the
+    // battle's clock runs from the start, so its time includes the set-up.
     input_.start(game_.services.clock.now());
-    first_frame_ = true;
 }
 
 void GameLoop::resume() {
-    const double wall_time = game_.game_clock.last_wall();
-    input_.start(wall_time);
-    frame_wall_clock_.set(wall_time);
+    frame_wall_clock_.set(game_.game_clock.last_wall());
+    // As for a new battle, the frame cap measures the first frame from the end of the set-up (the
+    // replay's header and file), however long it took.
+    input_.start(game_.services.clock.now());
 }
 
 void GameLoop::frame(bool show) {
     Scene& scene = *game_.scene;
+    // The frame counter grows first, so that the frame drawn is numbered as the frame it is (the
+    // first one 1). The pause as the keys leave it governs the whole frame, and it is the pause
+    // recorded for it: in a paused frame neither the frame counter nor the battle's clock moves and no
+    // rule runs. So a pause key taken in this frame takes back the count, and a key that ends the
+    // pause counts the frame after all. The frame counter is the battle's, so the cadences of the
+    // periodic actions go on where they stopped.
+    const bool paused_before_keys = game_.paused;
+    if (!paused_before_keys) game_.loop += 1;
     if (input_.poll_quit()) game_.running = false;
     scene.actualize_visible_objects();
     if (show) draw_and_present();
     test_keys();
     handle_mouse_waypoints();
-    // The pause as the keys left it governs the whole frame, and it is the pause recorded for it: in a
-    // paused frame neither the frame counter nor the battle's clock moves and no rule runs. The frame
-    // counter is the battle's, so the cadences of the periodic actions go on where they stopped.
     const bool paused = game_.paused;
-    if (!paused) game_.loop += 1;
+    if (paused != paused_before_keys) game_.loop += paused ? -1 : 1;
     FrameTime time = input_.tick();
     frame_wall_clock_.set(time.wall_time);
-    if (first_frame_) {
-        // The set-up before the first frame (the bases, the replay file, the first spawns) stands
-        // outside the battle's time like a pause: from the start, the battle's clock moves by the
-        // first frame's step and no more. Worked out from the frame's own times, which a replay gives
-        // back, so that it reads the same clock.
-        game_.game_clock.set_frame(time.wall_time - time.dt_ms / 1000.0, true);
-        first_frame_ = false;
-    }
     game_.game_clock.set_frame(time.wall_time, paused);
     if (!paused) {
         double dt = time.dt_ms / 1000.0;

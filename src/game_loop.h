@@ -29,7 +29,7 @@ public:
     void run();
     // The first spawns, then the start of the frame cap. The battle started now or at the given wall
     // time (the keyboard's lockout reads it in the first frame); the set-up since then is left out of
-    // the first frame's step and of the battle's time.
+    // the first frame's step, and counts in the battle's time.
     void begin();
     void begin(double wall_time);
     // Goes on with a battle restored from a snapshot instead of beginning one: no first spawns, and the
@@ -61,5 +61,4 @@ private:
     FrameWallClock frame_wall_clock_;
     std::unique_ptr<Keyboard> own_keyboard_;
     Keyboard& keyboard_;
-    bool first_frame_ = false;
 };

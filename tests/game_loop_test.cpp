@@ -6,6 +6,7 @@
 #include "battle_input.h"
 #include "rovers/rover.h"
 #include "scene/scene.h"
+#include "support/recording_canvas.h"
 #include "support/world.h"
 #include "ux/keyboard.h"
 #include "ux/screen.h"
@@ -46,10 +47,10 @@ TEST(GameLoop, FirstFrameLastsOneFrameHoweverLongTheScreensTook) {
 }
 
 // The set-up between the battle's start and its first frame (placing the bases, making and pruning
-// the replay file) is in neither the first frame's time step nor the battle's time: the first frame
-// steps the drones by one frame and the battle's clock moves on from the start by as much. The
-// keyboard's lockout reads the start's time in the first frame, as a replay gives it back.
-TEST(GameLoop, SetUpBeforeTheFirstFrameIsLeftOutOfItsStepAndOfTheBattlesTime) {
+// the replay file) is not in the first frame's time step, which steps the drones by one frame, but
+// it is in the battle's time, which runs from the start. The keyboard's lockout reads the start's
+// time in the first frame, as a replay gives it back.
+TEST(GameLoop, SetUpBeforeTheFirstFrameIsLeftOutOfItsStepButCountsInTheBattlesTime) {
     TestWorld w;
     w.scene->enemy_bases_count = 1;
     const double start = w.clock.now();
@@ -63,11 +64,42 @@ TEST(GameLoop, SetUpBeforeTheFirstFrameIsLeftOutOfItsStepAndOfTheBattlesTime) {
     loop.frame();
     ASSERT_EQ(w.game.graph.values.size(), 1u);
     EXPECT_DOUBLE_EQ(w.game.graph.values.front(), 0.04);
-    EXPECT_NEAR(*w.game.game_duration(), 0.04, 1e-9);
+    // The start time was set before the bases were placed: the battle's time includes the set-up.
+    EXPECT_NEAR(*w.game.game_duration(), 0.74, 1e-9);
     EXPECT_EQ(w.game.active_submenu, nullptr) << "the first frame's keys read a time past the start";
     w.window.keys_.release(keys::letter('h'));
     for (int i = 0; i < 9; ++i) loop.frame();
-    EXPECT_NEAR(*w.game.game_duration(), 0.4, 1e-9);
+    EXPECT_NEAR(*w.game.game_duration(), 1.1, 1e-9);
+}
+
+// The Stats show the frame counter as it is in the frame drawn: "LOP: n" in frame n. A frame in which
+// the battle stands paused is not counted, also the one that takes the pause key, and the one that
+// takes the key to go on is.
+TEST(GameLoop, EachFrameDrawsItsOwnNumberAndPausedFramesAreNotCounted) {
+    Battle b;
+    b.loop.begin();
+    auto drawn_count = [&b] {
+        b.w.canvas().clear();
+        b.loop.frame();
+        for (const auto& op : b.w.canvas().ops)
+            if (op.kind == CanvasOp::text && op.str.starts_with("LOP: ")) return std::stoll(op.str.substr(5));
+        return -1LL;
+    };
+    EXPECT_EQ(drawn_count(), 1);
+    EXPECT_EQ(drawn_count(), 2);
+    b.w.clock.advance(1);  // past the key lockout
+    b.w.window.keys_.press(keys::Pause);
+    EXPECT_EQ(drawn_count(), 3);  // drawn before its keys paused it
+    b.w.window.keys_.release(keys::Pause);
+    EXPECT_EQ(b.w.game.loop, 2);
+    b.w.clock.advance(1);
+    EXPECT_EQ(drawn_count(), 2);
+    EXPECT_EQ(b.w.game.loop, 2);
+    b.w.window.keys_.press(keys::Pause);
+    EXPECT_EQ(drawn_count(), 2);  // drawn while it still stood
+    EXPECT_EQ(b.w.game.loop, 3);
+    b.w.window.keys_.release(keys::Pause);
+    EXPECT_EQ(drawn_count(), 4);
 }
 
 TEST(GameLoop, AverageFrameRateIsFirstWorkedOutInFrameTen) {

@@ -13,7 +13,7 @@ class Game;
 // The battle's rules as replays know them. A replay plays the same only under the rules it was
 // recorded with, so this goes up with every change to how a battle plays (and the recorded games in
 // the repository are made again); a replay of other rules is refused.
-inline constexpr int BATTLE_RULES_VERSION = 3;
+inline constexpr int BATTLE_RULES_VERSION = 4;
 
 // How many replays the replays folder keeps, besides the personal Ultra record's.
 inline constexpr std::size_t REPLAYS_KEPT = 20;
