@@ -118,7 +118,7 @@ void start_recording(Platform& p, Game& game, const replay::Header& header, Live
         recorder.emplace(live, std::move(writer), game.status_bar, p.game_log);
     } else {
         p.game_log.warning("This game is not recorded: " + error);
-        game.status_bar.warning("This game is not recorded: " + error);
+        game.status_bar.notice("This game is not recorded: " + error);
     }
 }
 
@@ -219,7 +219,7 @@ Pass run_pass(RunState& run) {
         std::string warning =
             "Nothing will be saved: cannot write to " + p.data_dir.string() + " (" + run.data_dir.reason + ")";
         if (run.first_pass) p.game_log.warning(warning);
-        game.status_bar.warning(warning);
+        game.status_bar.notice(warning);
     }
     BattlefieldScene scene(game);
     game.set_scene(&scene);
@@ -347,7 +347,7 @@ Pass run_pass(RunState& run) {
             checkpoint_failures = checkpoints->failed();
             const std::string warning = "The checkpoint could not be written: " + checkpoints->error();
             p.game_log.warning(warning);
-            game.status_bar.warning(warning);
+            game.status_bar.notice(warning);
         }
         if (checkpoints && game.running &&
             checkpoints->due(game.game_duration().value_or(0), game.paused, p.window.focused())) {

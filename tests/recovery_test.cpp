@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app.h"
 #include "io/json_file.h"
 #include "kept_battle.h"
+#include "replay/playback.h"
 #include "replay/recording.h"
 #include "snapshot/snapshot.h"
 #include "support/fakes.h"
@@ -206,7 +208,20 @@ TEST(Checkpoints, ACheckpointThatCannotBeWrittenIsSaid) {
     ASSERT_TRUE(blocked);
     EXPECT_TRUE(logged_starting(r.game_log, "WARNING:" + why));
     EXPECT_TRUE(text_starting(r, why).has_value()) << "said on the status bar";
+    // With the system's reason: a folder stands where the file was to be renamed.
+    EXPECT_TRUE(logged_starting(r.game_log, "WARNING:" + why + " (Is a directory)"));
     EXPECT_NEAR(logged_seconds(r.game_log, "Battle ended after "), 17.5, 0.3);
+    // The warning came from outside the battle's rules: the battle's own replay still plays as
+    // recorded, every state hash alike.
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(data / "replays"))
+        if (entry.path().extension() == ".replay") replays.push_back(entry.path());
+    ASSERT_EQ(replays.size(), 1u);
+    FakeClock clock;
+    FakeSound sound;
+    RecordingLogger game_log, scene_log;
+    std::ostringstream out, err;
+    EXPECT_EQ(check_replay(replays[0], {clock, sound, game_log, scene_log}, out, err), 0) << err.str();
 }
 
 // A crash 70 s into the battle leaves its checkpoint of 60 s; the next start offers the interrupted

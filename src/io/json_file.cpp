@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -127,7 +128,18 @@ std::string dump_json(const OrderedJson& value) {
     return out;
 }
 
-bool write_file_atomically(const fs::path& path, const std::string& text) {
+void sync_folder(const fs::path& dir) {
+    const int folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+bool write_file_atomically(const fs::path& path, const std::string& text, std::string* why) {
+    auto fail = [why](int error) {
+        if (why) *why = std::error_code(error != 0 ? error : EIO, std::generic_category()).message();
+        return false;
+    };
     std::error_code ec;
     fs::path dir = path.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
@@ -136,27 +148,28 @@ bool write_file_atomically(const fs::path& path, const std::string& text) {
     tmp += ".tmp" + std::to_string(rd() % 1000000);
     {
         FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) return false;
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = ::fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
+        if (!f) return fail(errno);
+        int error = 0;
+        auto note = [&error](bool ok) {
+            if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+        };
+        errno = 0;
+        note(std::fwrite(text.data(), 1, text.size(), f) == text.size());
+        note(std::fflush(f) == 0);
+        note(::fsync(fileno(f)) == 0);
+        note(std::fclose(f) == 0);
+        if (error != 0) {
             fs::remove(tmp, ec);
-            return false;
+            return fail(error);
         }
     }
     fs::rename(tmp, path, ec);
     if (ec) {
+        const int error = ec.value();
         fs::remove(tmp, ec);
-        return false;
+        return fail(error);
     }
-    // The rename itself lasts through a power cut once the folder is synced.
-    const int folder = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    sync_folder(dir);
     return true;
 }
 

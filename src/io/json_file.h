@@ -26,8 +26,13 @@ OrderedJson number_json(double value);
 std::string number_text(double value);
 
 // Writes the text to a temporary file in the same folder and renames it over the target, so that
-// a crash never leaves a half-written file. Creates missing parent folders. False on failure.
-bool write_file_atomically(const std::filesystem::path& path, const std::string& text);
+// a crash never leaves a half-written file; the file is synced before the rename and the folder
+// after it, so a power cut does not undo it. Creates missing parent folders. False on failure, and
+// then `why`, when given, says what the system answered ("No space left on device").
+bool write_file_atomically(const std::filesystem::path& path, const std::string& text, std::string* why = nullptr);
+
+// Syncs a folder to the disk, so that a rename or a removal in it lasts through a power cut.
+void sync_folder(const std::filesystem::path& dir);
 
 // Reads and parses a JSON file. Nothing when the file does not exist; when it cannot be read or
 // parsed, logs a warning, keeps a copy beside it as "<name>.bad" and gives nothing.

@@ -96,7 +96,7 @@ void RecordingInput::finish(const Game& game) {
 void RecordingInput::stop_on_failure() {
     if (!writer_->failed()) return;
     std::string warning = "Recording stopped: " + writer_->error() + "; the game plays on";
-    status_bar_.warning(warning);
+    status_bar_.notice(warning);
     log_.warning(warning);
     writer_.reset();
 }

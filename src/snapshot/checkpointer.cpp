@@ -90,7 +90,9 @@ void Checkpointer::work() {
         lock.unlock();
         std::string why;
         try {
-            if (!write_file_atomically(file_, make(state))) why = "cannot write " + file_.string();
+            std::string reason;
+            if (!write_file_atomically(file_, make(state), &reason))
+                why = "cannot write " + file_.string() + " (" + reason + ")";
         } catch (const std::exception& e) {
             why = e.what();
         }

@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "ux/graph.h"
 #include "ux/map_display.h"
+#include "snapshot/state_stream.h"
 #include "ux/screen.h"
 #include "ux/statusbar.h"
 #include "ux_fixture.h"
@@ -173,6 +174,47 @@ TEST(StatusbarLog, KeepsTheFifteenNewestLinesAndEchoesOnlyPlainMessages) {
         }
         EXPECT_EQ(out.str(), c.echoed ? echo : "") << c.kind;
     }
+}
+
+// A notice from outside the battle's rules shows among the battle's lines in the order they came,
+// takes its place in the 15 lines shown, and is no part of the battle: a snapshot's walk leaves it
+// out, and a battle restored into the bar shows it below the restored lines.
+TEST(StatusbarNotices, ShowInTheirOrderButStayOutOfTheBattle) {
+    std::ostringstream out;
+    Statusbar bar(out);
+    auto texts = [](const std::deque<Message>& lines) {
+        std::vector<std::string> t;
+        for (const Message& m : lines) t.push_back(m.message);
+        return t;
+    };
+    bar.message("a");
+    bar.warning("b");
+    bar.notice("N");
+    bar.error("c");
+    EXPECT_EQ(texts(bar.shown()), (std::vector<std::string>{"c", "N", "b", "a"}));
+    EXPECT_EQ(texts(bar.messages()), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(bar.shown()[1].color, Statusbar::WARNING_COLOR);
+    EXPECT_EQ(out.str(), "a\n") << "a notice is not echoed as a message";
+    for (int i = 0; i < 13; ++i) bar.message("m" + std::to_string(i));
+    ASSERT_EQ(bar.shown().size(), 15u);
+    EXPECT_EQ(bar.shown().back().message, "N") << "the oldest battle lines make room first";
+
+    std::ostringstream out1;
+    Statusbar kept(out1);
+    kept.message("x");
+    kept.notice("left out");
+    kept.message("y");
+    StateWriter writer;
+    kept.walk(writer);
+    std::ostringstream out2;
+    Statusbar restored(out2);
+    restored.notice("this run");
+    const std::string bytes = writer.take_bytes();
+    StateReader reader(bytes);
+    restored.walk(reader);
+    EXPECT_EQ(texts(restored.shown()), (std::vector<std::string>{"y", "x", "this run"}));
+    restored.message("new");
+    EXPECT_EQ(restored.shown().front().message, "new");
 }
 
 TEST_F(Instruments, AngledLineUsesScreenAngles) {
