@@ -12,6 +12,7 @@
 #include "drone_set.h"
 #include "game.h"
 #include "game_loop.h"
+#include "io/json_file.h"
 #include "kept_battle.h"
 #include "logging.h"
 #include "random.h"
@@ -36,12 +37,6 @@ void cleanup_everything(Game& game, bool save) {
 }
 
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// A continued battle has ended: what it was continued from goes, wherever it was kept.
-void forget_continued(const std::filesystem::path& data_dir) {
-    kept_battle::forget_continued(data_dir, kept_battle::SUSPENDED);
-    kept_battle::forget_continued(data_dir, kept_battle::INTERRUPTED);
-}
 
 }  // namespace
 
@@ -197,10 +192,47 @@ TailOutcome play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, 
     const TailPlayed played = play_replay_tail(game, p.window, *reader, summary.replay_frames, lockout);
     sound.muted = false;
     if (played.whole) return {};
+    // The checkpoint is newer than what the replay had written: nothing after it was lost.
+    if (played.ends_before) {
+        p.game_log.info("The interrupted battle goes on from its checkpoint: " + played.why);
+        return {};
+    }
     if (played.differs) return {FROM_CHECKPOINT + played.why, true};
     if (played.frames == 0) return {FROM_CHECKPOINT + played.why};
     // A damaged replay: the frames before the damage matched the battle, which goes on after them.
     return {"Continued " + std::to_string(played.frames) + " frames after the last checkpoint: " + played.why};
+}
+
+// The time on the battlefield that an interrupted battle's replay adds after its checkpoint.
+double interrupted_tail_seconds(Platform& p, const snapshot::Summary& summary) {
+    if (summary.replay.empty()) return 0;
+    std::string error;
+    auto reader = replay::Reader::open(replays_folder(p.data_dir) / summary.replay, BATTLE_RULES_VERSION, error);
+    return reader ? replay_seconds_after(*reader, summary.replay_frames) : 0;
+}
+
+// The kept battles that a battle continued from them leaves on disk until its own state is there: the
+// suspended one is removed after the continued battle's first checkpoint, the interrupted one is
+// replaced by it. Whatever is left when the battle is over goes then.
+struct KeptStates {
+    bool suspended = false;
+    bool interrupted = false;
+};
+
+// A suspended battle that could not be kept, with the system's reason, and what of it stays kept.
+NotKept not_kept_now(Platform& p, const std::string& why, std::optional<Checkpointer>& checkpoints,
+                     const KeptStates& older) {
+    NotKept not_kept{why, std::nullopt};
+    if (checkpoints) checkpoints->wait();
+    const bool checkpoint = checkpoints ? checkpoints->written() > 0 : older.interrupted;
+    for (const auto* place : {&kept_battle::INTERRUPTED, &kept_battle::SUSPENDED}) {
+        if (place == &kept_battle::INTERRUPTED ? !checkpoint : !older.suspended) continue;
+        const kept_battle::Lookup lookup = kept_battle::find(p.data_dir, *place);
+        if (!lookup.battle) continue;
+        if (!not_kept.stays_at || lookup.battle->summary.seconds > *not_kept.stays_at)
+            not_kept.stays_at = lookup.battle->summary.seconds;
+    }
+    return not_kept;
 }
 
 Pass run_pass(RunState& run) {
@@ -239,6 +271,7 @@ Pass run_pass(RunState& run) {
     // suspended one when they are as new, and the other goes with it.
     kept_battle::Lookup suspended, interrupted;
     if (writable) {
+        kept_battle::tidy_continued(p.data_dir);
         suspended = kept_battle::find(p.data_dir, kept_battle::SUSPENDED);
         interrupted = kept_battle::find(p.data_dir, kept_battle::INTERRUPTED);
     }
@@ -249,6 +282,8 @@ Pass run_pass(RunState& run) {
     const kept_battle::Lookup& kept = offer_interrupted ? interrupted : suspended;
     const kept_battle::Lookup& other = offer_interrupted ? suspended : interrupted;
     KeptBattleNote note = note_of(suspended, interrupted, offer_interrupted, p.game_log);
+    // An interrupted battle goes on from where its replay's frames after the checkpoint bring it.
+    if (offer_interrupted) note.battle->seconds += interrupted_tail_seconds(p, interrupted.battle->summary);
     if (!run.failed_restore.unreadable.empty() || !run.failed_restore.interrupted_unreadable.empty())
         note = std::exchange(run.failed_restore, {});
 
@@ -293,12 +328,15 @@ Pass run_pass(RunState& run) {
         return Pass::done;
     }
 
-    // The kept battle leaves its place as a battle starts: continued, or abandoned by a new one. The
-    // other kept battle, an older state of the continued one, leaves with it.
+    // A battle continued from a kept one leaves it in its place until the continued battle's own
+    // first checkpoint is on disk, so that a kill at any moment leaves a battle to offer. The other
+    // kept battle, an older state of the continued one, goes with it. A new battle abandons both.
+    KeptStates older;
     if (continuing) {
-        if (!kept_battle::take(p.data_dir, place))
-            p.game_log.warning("The " + std::string(place.called) + " battle could not be moved out of its place");
-        if (other.battle) kept_battle::take(p.data_dir, other_place);
+        older.suspended =
+            &place == &kept_battle::SUSPENDED || (other.battle && &other_place == &kept_battle::SUSPENDED);
+        older.interrupted =
+            &place == &kept_battle::INTERRUPTED || (other.battle && &other_place == &kept_battle::INTERRUPTED);
     } else {
         for (const auto& [lookup, where] : {std::pair{&kept, &place}, std::pair{&other, &other_place}}) {
             if (!lookup->battle) continue;
@@ -342,6 +380,12 @@ Pass run_pass(RunState& run) {
     int checkpoint_failures = 0;
     while (game.running) {
         loop.frame();
+        // The continued battle's first checkpoint is on disk: the suspended battle it came from goes.
+        if (older.suspended && checkpoints && checkpoints->written() > 0) {
+            kept_battle::remove(p.data_dir, kept_battle::SUSPENDED);
+            older.suspended = false;
+            older.interrupted = false;  // replaced by that checkpoint
+        }
         // A checkpoint that could not be written leaves the battle unprotected: said as it is seen.
         if (checkpoints && checkpoints->failed() > checkpoint_failures) {
             checkpoint_failures = checkpoints->failed();
@@ -363,31 +407,52 @@ Pass run_pass(RunState& run) {
     run.keyboard.last_event = loop.keyboard_last_event();
     const std::string seconds = seconds_text(game.game_duration().value_or(0));
 
-    bool over = true;
-    if (game.suspending) {
+    const bool suspending = game.suspending;
+    bool over = true, suspended_kept = false;
+    NotKept not_kept;
+    const std::filesystem::path file = p.data_dir / kept_battle::FILE_NAME;
+    if (suspending) {
         // Kept between two frames, without the quit submenu it was suspended from. A battle that
-        // cannot be kept is over after all.
+        // cannot be kept is over after all, unless a state of it stays kept (its last checkpoint, or
+        // the battle it was continued from): nothing kept is removed until what replaces it is on disk.
         game.set_submenu(nullptr);
-        const std::filesystem::path file = p.data_dir / kept_battle::FILE_NAME;
-        over = !(writable && kept_battle::keep(game, p.data_dir, unix_now()));
-        if (over)
-            p.game_log.warning("The battle could not be kept in " + file.string());
-        else
+        snapshot::Summary summary = snapshot::summarize(game, unix_now());
+        if (recorder) {
+            summary.replay = replay_file.filename().string();
+            summary.replay_frames = recorder->frames();
+        }
+        std::string why = writable ? std::string() : run.data_dir.reason;
+        suspended_kept = writable && kept_battle::keep(game, p.data_dir, summary, &why);
+        if (suspended_kept) {
+            over = false;
             p.game_log.info("Battle suspended at " + seconds + " s on the battlefield, kept in " + file.string());
-        if (checkpoints) checkpoints->discard();
-        if (continuing) forget_continued(p.data_dir);
-        // The personal record: the longest time on the battlefield in any Ultra game, won or not. A
-        // kept battle is not over and counts when it ends.
-        if (over && game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
-        suspended_screen(io, game, file, !over, p.on_steam);
+            if (checkpoints) checkpoints->discard();
+            if (older.interrupted && !checkpoints) kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
+        } else {
+            p.game_log.warning("The battle could not be kept in " + file.string() + ": " + why);
+            if (writable) not_kept = not_kept_now(p, why, checkpoints, older);
+            over = !not_kept.stays_at;
+        }
     } else {
         p.game_log.info("Battle ended after " + seconds + " s on the battlefield");
-        if (checkpoints) checkpoints->discard();
-        if (continuing) forget_continued(p.data_dir);
-        // Its replay is kept while it is the record.
-        if (game.keep_record() && recorder) set_record_replay(p.data_dir, replay_file.filename().string());
-        game_over_screen(io, game, p.on_steam);
     }
+    if (over) {
+        // What the battle's end decided is on disk before any screen waits for the player, and before
+        // the checkpoint that would otherwise offer the battle again goes: the personal record (the
+        // longest time on the battlefield in any Ultra game, won or not) and its replay.
+        if (game.keep_record() && writable) {
+            if (!write_file_atomically(game.filename(), game.file_text()))
+                p.game_log.warning("Could not write " + game.filename().string());
+            if (recorder) set_record_replay(p.data_dir, replay_file.filename().string());
+        }
+        if (checkpoints) checkpoints->discard();
+        if (writable && older.suspended) kept_battle::remove(p.data_dir, kept_battle::SUSPENDED);
+        if (writable && older.interrupted && !checkpoints) kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
+    }
+    if (suspending)
+        suspended_screen(io, game, file, suspended_kept, p.on_steam, not_kept);
+    else
+        game_over_screen(io, game, p.on_steam);
     cleanup_everything(game, writable);
     return Pass::done;
 }

@@ -122,6 +122,8 @@ void GameLoop::update_periodic_actions() {
         game_.exit_message = "Mission successful.";
         game_.running = false;
     }
+    // A battle that ended is over, even when it was being suspended in the same frame.
+    if (game_.exit_message) game_.suspending = false;
 }
 
 void GameLoop::handle_mouse_waypoints() {

@@ -185,7 +185,9 @@ ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::
     // from the moment the keys were looked at, and a slow picture cannot make a key let go in the
     // meantime count twice.
     while (true) {
-        if (io.window.poll_quit()) return proceed();
+        // A close request (the window's, a logout's) would start a new battle like Return, which
+        // abandons a kept one: with a battle kept it leaves the program and keeps it.
+        if (io.window.poll_quit()) return kept.battle ? ScreenResult::left : proceed();
         if (kb.pressed(keys::Return)) return proceed();
         if (kept.battle && kb.pressed(keys::letter('c'))) return ScreenResult::continued;
         if (kb.pressed(keys::letter('u'))) {
@@ -268,7 +270,8 @@ void game_over_screen(ScreenIO io, const Game& game, bool on_steam) {
     }
 }
 
-std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam) {
+std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam,
+                                        const NotKept& not_kept) {
     Color white = Color::named("white");
     const std::string seconds = whole(game.game_duration().value_or(0));
     std::vector<ScreenLine> lines;
@@ -282,17 +285,23 @@ std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem:
     } else {
         Color red = Color::named("red");
         lines.push_back({"The battle could not be kept: cannot write", red});
-        lines.push_back({file.string(), red});
+        lines.push_back({file.string() + (not_kept.why.empty() ? "" : " (" + not_kept.why + ")"), red});
         lines.push_back({"", white});
-        lines.push_back({"It ended after " + seconds + " s on battlefield.", white});
+        if (not_kept.stays_at)
+            lines.push_back({"It stays kept as it was at " + whole(*not_kept.stays_at) +
+                                 " s on battlefield: press [C] on the start screen to continue it.",
+                             Color::named("lightblue")});
+        else
+            lines.push_back({"It ended after " + seconds + " s on battlefield.", white});
     }
     lines.push_back({"", white});
     add_closing_lines(lines, on_steam);
     return lines;
 }
 
-void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam) {
-    std::vector<ScreenLine> lines = suspended_lines(game, file, kept, on_steam);
+void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam,
+                      const NotKept& not_kept) {
+    std::vector<ScreenLine> lines = suspended_lines(game, file, kept, on_steam, not_kept);
     while (!io.window.poll_quit()) {
         draw_lines(io.window, lines);
         if (io.keyboard.pressed(keys::Return)) return;

@@ -73,6 +73,7 @@ std::vector<ScreenLine> intro_lines(int enemy_bases, int own_bases, const std::o
 // The start screen: news, web links, the base counts, the Ultra game and the kept battle. Answers
 // proceed (Return, U or a close request; the counts are then written to the battlefield), continued
 // (C while a battle is kept) or left (H, R or N opened a web page; the battlefield keeps its counts).
+// While a battle is kept, a close request leaves too: only Return or U abandon a kept battle.
 ScreenResult intro_screen(ScreenIO io, Game& game, Browser& browser, const std::optional<std::string>& update_url,
                           bool on_steam, const KeptBattleNote& kept = {});
 
@@ -88,9 +89,19 @@ std::vector<ScreenLine> game_over_lines(const Game& game, bool on_steam);
 // The end screen: the result of the battle until Return or a close request.
 void game_over_screen(ScreenIO io, const Game& game, bool on_steam);
 
+// Why a suspended battle could not be kept, and what stays of it on disk.
+struct NotKept {
+    std::string why;  // what the system answered: "No space left on device"
+    // The time on the battlefield of the battle's last state that stays kept (its last checkpoint, or
+    // the battle it was continued from), which the next start offers; none when nothing stays.
+    std::optional<double> stays_at;
+};
+
 // The closing screen of a suspended battle: kept in `file` (or, when `kept` is false, not kept after
-// all) and how to continue it.
-std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam);
+// all, and then `not_kept` says why and what stays) and how to continue it.
+std::vector<ScreenLine> suspended_lines(const Game& game, const std::filesystem::path& file, bool kept, bool on_steam,
+                                        const NotKept& not_kept = {});
 
 // The closing screen of a suspended battle, until Return or a close request, as the end screen.
-void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam);
+void suspended_screen(ScreenIO io, const Game& game, const std::filesystem::path& file, bool kept, bool on_steam,
+                      const NotKept& not_kept = {});

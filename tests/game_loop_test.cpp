@@ -145,6 +145,28 @@ TEST(GameLoop, VictoryWinsOverDefeatInTheSameFrame) {
     EXPECT_EQ(b.w.game.exit_message, "Mission successful.");
 }
 
+// S taken in the quit submenu in the very frame in which an end check fires: the battle is over, and
+// is not kept as suspended.
+TEST(GameLoop, ABattleThatEndsInTheFrameItIsSuspendedInIsOver) {
+    Battle b;
+    b.loop.begin();
+    b.loop.frame();
+    b.w.clock.advance(1);
+    b.w.window.keys_.press(keys::letter('q'));
+    b.loop.frame();
+    b.w.window.keys_.release(keys::letter('q'));
+    for (auto& base : b.w.scene->enemy_bases) destroy(*base);
+    for (Rover* r : b.w.scene->rovers())
+        if (r->enemy) destroy(*r);
+    b.w.clock.advance(1);
+    b.w.window.keys_.press(keys::letter('s'));
+    b.loop.frame();
+    ASSERT_TRUE(b.w.game_log.contains("INFO:Suspending")) << "S was taken in that frame";
+    EXPECT_FALSE(b.w.game.running);
+    EXPECT_EQ(b.w.game.exit_message, "Mission successful.");
+    EXPECT_FALSE(b.w.game.suspending) << "an ended battle kept as suspended";
+}
+
 TEST(GameLoop, LosingAllHomeBasesFailsTheMission) {
     Battle b;
     for (auto& base : b.w.scene->home_bases) destroy(*base);

@@ -1,10 +1,13 @@
 #include "kept_battle.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "battle_input.h"
 #include "game_loop.h"
 #include "io/json_file.h"
 #include "replay/recording.h"
@@ -69,8 +72,10 @@ TEST(KeptBattle, AKeptBattleIsFoundWithItsSummaryAndState) {
     EXPECT_EQ(lookup.battle->summary, snapshot::summarize(battle.world.game, 1797000000));
     EXPECT_EQ(lookup.battle->summary.enemy_bases, 3);
     EXPECT_NEAR(lookup.battle->summary.seconds, 2.0, 0.05);
-    EXPECT_TRUE(lookup.battle->state == snapshot::take(battle.world.game));
+    EXPECT_EQ(lookup.battle->file, dir.path() / kept_name);
     EXPECT_TRUE(fs::exists(dir.path() / kept_name)) << "finding it leaves it in its place";
+    const snapshot::Unpacked unpacked = snapshot::unpack(read_text_file(lookup.battle->file), BATTLE_RULES_VERSION);
+    EXPECT_TRUE(unpacked.state == snapshot::take(battle.world.game));
 }
 
 // Whatever is wrong with it, a kept battle that cannot be read is set aside under a name that says
@@ -112,6 +117,69 @@ TEST(KeptBattle, AnUnreadableKeptBattleIsSetAsideNeverOverAnEarlierOne) {
     }
 }
 
+// A link to nowhere under the set-aside name is a name taken: the bad file goes under the next one,
+// and is not reported again at the next start.
+TEST(KeptBattle, ADanglingLinkUnderTheSetAsideNameIsPassedOver) {
+    TempDir dir;
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "suspended.unreadable.snapshot");
+    write_text_file(dir.path() / kept_name, "hello");
+    const kept_battle::Lookup lookup = kept_battle::find(dir.path());
+    EXPECT_EQ(lookup.error, "not a velmora snapshot");
+    EXPECT_EQ(lookup.set_aside, dir.path() / "suspended.unreadable.2.snapshot");
+    EXPECT_EQ(read_text_file(dir.path() / "suspended.unreadable.2.snapshot"), "hello");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "suspended.unreadable.snapshot"));
+    const kept_battle::Lookup again = kept_battle::find(dir.path());
+    EXPECT_EQ(again.error, "") << "reported at every start";
+}
+
+// A kept battle the player may not read (its permissions) is not damaged: it is not offered, the
+// reason is said, and it stays where it is, to be offered once the player can read it again. Run as
+// an ordinary user (a child process that gives up root, which reads every file).
+TEST(KeptBattle, AFileThePlayerMayNotReadIsNotSetAside) {
+    PlayedBattle battle;
+    TempDir dir;
+    ASSERT_TRUE(kept_battle::keep(battle.world.game, dir.path(), 1797000000));
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.path() / kept_name, fs::perms::none);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            const kept_battle::Lookup lookup = kept_battle::find(dir.path());
+            const bool said =
+                lookup.error == "cannot read suspended.snapshot (Permission denied); it stays where it is";
+            std::_Exit(!lookup.battle && said && lookup.set_aside.empty() && fs::exists(dir.path() / kept_name) &&
+                               !fs::exists(dir.path() / "suspended.unreadable.snapshot")
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(dir.path() / kept_name, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(kept_battle::find(dir.path()).battle.has_value()) << "offered once it can be read";
+}
+
+// A continued battle's first frame is one frame long: the time its set-up took (the replay's header,
+// the file) counts in neither its step nor, as for a new battle, against the frame cap.
+TEST(KeptBattle, AContinuedBattlesFirstFrameLeavesItsSetUpOut) {
+    PlayedBattle battle;
+    TempDir dir;
+    ASSERT_TRUE(kept_battle::keep(battle.world.game, dir.path(), 1797000000));
+    const kept_battle::Lookup lookup = kept_battle::find(dir.path());
+    ASSERT_TRUE(lookup.battle.has_value());
+    TestWorld fresh(999);
+    ASSERT_EQ(kept_battle::restore(fresh.game, *lookup.battle), "");
+    fresh.clock.t = battle.world.clock.now() + 100;
+    kept_battle::go_on(fresh.game, fresh.clock.now());
+    fresh.clock.advance(0.7);  // the header's snapshot is packed and the replay file made
+    LiveInput live(fresh.window, fresh.clock, GameLoop::FPS);
+    GameLoop loop(fresh.game, fresh.window, live, 0);
+    loop.resume();
+    const std::size_t steps = fresh.game.graph.values.size();
+    loop.frame();
+    ASSERT_EQ(fresh.game.graph.values.size(), steps + 1);
+    EXPECT_DOUBLE_EQ(fresh.game.graph.values.back(), 0.04);
+}
+
 TEST(KeptBattle, ADirectoryInItsPlaceIsSetAsideToo) {
     TempDir dir;
     fs::create_directories(dir.path() / kept_name / "inner");
@@ -122,21 +190,32 @@ TEST(KeptBattle, ADirectoryInItsPlaceIsSetAsideToo) {
     EXPECT_FALSE(fs::exists(dir.path() / kept_name));
 }
 
-// Continuing takes the battle out of its place, so that a second run finds nothing to continue;
-// when the continued battle ends, its old snapshot goes.
-TEST(KeptBattle, ContinuingTakesTheKeptBattleAway) {
+// A battle left under the name earlier versions gave it as it went on (a kill before the continued
+// battle's first checkpoint) is offered again when its place is empty, and removed when a later
+// state of it stands there; removing a kept battle takes it from its place.
+TEST(KeptBattle, ABattleLeftAsContinuedIsOfferedAgainOrTidied) {
     PlayedBattle battle;
     TempDir dir;
     ASSERT_TRUE(kept_battle::keep(battle.world.game, dir.path(), 1797000000));
     const std::string bytes = read_text_file(dir.path() / kept_name);
-    ASSERT_TRUE(kept_battle::take(dir.path()));
-    EXPECT_FALSE(fs::exists(dir.path() / kept_name));
-    EXPECT_EQ(read_text_file(dir.path() / kept_battle::CONTINUED_NAME), bytes);
-    const kept_battle::Lookup again = kept_battle::find(dir.path());
-    EXPECT_FALSE(again.battle.has_value());
-    EXPECT_EQ(again.error, "");
-    kept_battle::forget_continued(dir.path());
+    fs::rename(dir.path() / kept_name, dir.path() / kept_battle::CONTINUED_NAME);
+    kept_battle::tidy_continued(dir.path());
+    EXPECT_EQ(files_in(dir.path()), (std::map<std::string, std::string>{{std::string(kept_battle::FILE_NAME), bytes}}));
+    ASSERT_TRUE(kept_battle::find(dir.path()).battle.has_value());
+
+    // A later state in its place: the one left as continued goes.
+    fs::copy_file(dir.path() / kept_name, dir.path() / "checkpoint.continued.snapshot");
+    write_file_atomically(dir.path() / kept_battle::CHECKPOINT_NAME, "a later state");
+    fs::copy_file(dir.path() / kept_name, dir.path() / kept_battle::CONTINUED_NAME);
+    write_file_atomically(dir.path() / kept_name, "a later state");
+    kept_battle::tidy_continued(dir.path());
+    EXPECT_EQ(files_in(dir.path()),
+              (std::map<std::string, std::string>{{std::string(kept_battle::FILE_NAME), "a later state"},
+                                                  {std::string(kept_battle::CHECKPOINT_NAME), "a later state"}}));
+    EXPECT_TRUE(kept_battle::remove(dir.path()));
+    EXPECT_TRUE(kept_battle::remove(dir.path(), kept_battle::INTERRUPTED));
     EXPECT_TRUE(files_in(dir.path()).empty());
+    EXPECT_TRUE(kept_battle::remove(dir.path())) << "nothing there is nothing to remove";
 }
 
 // A restored battle goes on from the frame it was kept at: its frame count, its clock and its time

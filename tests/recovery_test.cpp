@@ -20,6 +20,7 @@
 #include "replay/recording.h"
 #include "snapshot/snapshot.h"
 #include "support/fakes.h"
+#include "support/run_data.h"
 #include "support/whole_run.h"
 
 namespace fs = std::filesystem;
@@ -27,36 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path CHECKPOINT{"checkpoint.snapshot"};
-
-// Thrown from the window in place of the next frame: the program stops there as after a crash.
-struct Crash : std::runtime_error {
-    Crash() : std::runtime_error("crash") {}
-};
-
-fs::path data_of(WholeRun& r) { return r.dir.path() / ".velmora"; }
-
-// A run on the data folder another run left.
-void copy_data(WholeRun& from, WholeRun& to) { fs::copy(data_of(from), data_of(to), fs::copy_options::recursive); }
-
-// The seconds a log record "INFO:<prefix><seconds> s on the battlefield..." tells, or -1.
-double logged_seconds(const RecordingLogger& log, const std::string& prefix) {
-    for (const auto& record : log.records)
-        if (record.starts_with("INFO:" + prefix)) return std::stod(record.substr(5 + prefix.size()));
-    return -1;
-}
-
-// The first text drawn that starts so, or none.
-std::optional<std::string> text_starting(WholeRun& r, std::string_view start) {
-    for (const CanvasOp& op : r.window.canvas_.ops)
-        if (op.kind == CanvasOp::text && op.str.starts_with(start)) return op.str;
-    return std::nullopt;
-}
-
-bool logged_starting(const RecordingLogger& log, std::string_view start) {
-    for (const auto& record : log.records)
-        if (record.starts_with(start)) return true;
-    return false;
-}
 
 // The checkpoint's summary as the file holds it now, or none while it is missing or unreadable.
 std::optional<snapshot::Summary> checkpoint_summary(const fs::path& data) {
@@ -242,7 +213,12 @@ TEST(Recovery, AnInterruptedBattleGoesOnWhereItWasInterrupted) {
     const std::optional<std::string> offer = text_starting(second, "[C] to continue");
     ASSERT_TRUE(offer.has_value());
     EXPECT_EQ(offer->rfind("[C] to continue the battle interrupted at 2", 0), 0u) << *offer;
-    EXPECT_TRUE(offer->ends_with(": 1 enemy / 1 own bases, 60 s on battlefield")) << *offer;
+    // It names the time the battle goes on from: its checkpoint's and the replay's frames after it.
+    const std::string kind = ": 1 enemy / 1 own bases, ";
+    const std::size_t at = offer->find(kind);
+    ASSERT_NE(at, std::string::npos) << *offer;
+    EXPECT_TRUE(offer->ends_with(" s on battlefield")) << *offer;
+    EXPECT_NEAR(std::stod(offer->substr(at + kind.size())), crash_seconds, 0.51) << *offer;
     EXPECT_TRUE(second.window.canvas_.has_text("A new battle ([Enter] or [U]) abandons the interrupted one"));
     const double continued = logged_seconds(second.game_log, "Battle continued at ");
     EXPECT_LE(continued, crash_seconds + 0.001);  // (logged to the millisecond)
@@ -305,6 +281,23 @@ TEST(Recovery, WithoutAWholeReplayTheBattleGoesOnFromTheCheckpointAndSaysWhy) {
         // It went on once, and the next start offers nothing.
         EXPECT_FALSE(fs::exists(data_of(second) / CHECKPOINT));
         EXPECT_FALSE(kept_battle::find(data_of(second), kept_battle::INTERRUPTED).battle.has_value());
+    }
+
+    // A checkpoint newer than its replay's last write (a kill just after the checkpoint, before the
+    // replay's frames reached the file): the battle goes on from the checkpoint, and as nothing after
+    // it was lost, nothing is said.
+    {
+        ContinueAndQuit second;
+        copy_data(crashed.run, second);
+        const fs::path file = data_of(second) / CHECKPOINT;
+        snapshot::Unpacked unpacked = snapshot::unpack(read_text_file(file), BATTLE_RULES_VERSION);
+        ASSERT_EQ(unpacked.error, "");
+        unpacked.summary->replay_frames += 5000;
+        write_text_file(file, snapshot::pack(unpacked.state, unpacked.summary));
+        EXPECT_EQ(second.run(), 0);
+        EXPECT_NEAR(logged_seconds(second.game_log, "Battle continued at "), checkpoint->seconds, 0.001);
+        EXPECT_FALSE(logged_starting(second.game_log, "WARNING:Continued"));
+        EXPECT_FALSE(text_starting(second, "Continued").has_value()) << "a false alarm on the status bar";
     }
 }
 
@@ -390,6 +383,8 @@ TEST(Recovery, OfBothKeptBattlesTheNewerIsOfferedAndBothGo) {
         copy_data(suspending, r);
         snapshot::Summary summary = *unpacked.summary;
         summary.kept_at += c.checkpoint_later;
+        summary.replay.clear();  // a checkpoint of no replay: its continuing says so
+        summary.replay_frames = 0;
         write_text_file(data_of(r) / CHECKPOINT, snapshot::pack(unpacked.state, summary));
         EXPECT_EQ(r.run(), 0);
         const std::optional<std::string> offer = text_starting(r, "[C] to continue");

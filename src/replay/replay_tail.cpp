@@ -10,7 +10,9 @@ TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, 
     played.keyboard_last_event = keyboard_last_event;
     for (long long i = 0; i < skip; ++i)
         if (!reader.next()) {
-            played.why = "the replay ends before the checkpoint";
+            played.ends_before = reader.end() != replay::Reader::End::corrupted;
+            played.why = played.ends_before ? "the replay ends before the checkpoint"
+                                            : "the replay is damaged before the checkpoint";
             return played;
         }
     ReplayInput input(reader);
@@ -27,4 +29,20 @@ TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, 
         played.why = "the replay is damaged after frame " + std::to_string(skip + played.frames);
     played.whole = played.why.empty();
     return played;
+}
+
+double replay_seconds_after(replay::Reader& reader, long long skip) {
+    // The battle's clock moves by the wall time of every frame that was not paused.
+    double wall = reader.header().start_time;
+    for (long long i = 0; i < skip; ++i) {
+        const replay::Frame* frame = reader.next();
+        if (!frame) return 0;
+        wall = frame->wall_time;
+    }
+    double seconds = 0;
+    while (const replay::Frame* frame = reader.next()) {
+        if (!frame->paused) seconds += frame->wall_time - wall;
+        wall = frame->wall_time;
+    }
+    return seconds;
 }

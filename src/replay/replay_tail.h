@@ -14,6 +14,9 @@ struct TailPlayed {
     bool whole = false;
     // A recorded state hash differed: the battle stands at a frame the recorded battle never had.
     bool differs = false;
+    // The replay's frames, whole as far as they go, end at or before the checkpoint's: the
+    // checkpoint is newer than the replay's last write (a kill just after it), and nothing is lost.
+    bool ends_before = false;
     // When not: why ("the replay ends before the checkpoint", "the replay differs from the
     // checkpoint's battle at frame 130").
     std::string why;
@@ -28,3 +31,7 @@ struct TailPlayed {
 // battle had.
 TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, long long skip,
                             double keyboard_last_event);
+
+// The time on the battlefield that the replay's frames after the first `skip` add, as far as they
+// read: how far past its checkpoint the tail would bring a battle that plays as recorded.
+double replay_seconds_after(replay::Reader& reader, long long skip);
