@@ -168,8 +168,12 @@ std::string usage_text() {
            "where it stopped.\n"
            "\n"
            "A value may also follow an '=' (--scale=2). Arguments that are not options are ignored: option\n"
-           "parsing stops at the first of them, or after \"--\". Exit status: 0 when the game ends normally,\n"
-           "1 on a failure, 2 for a refused option.\n";
+           "parsing stops at the first of them, or after \"--\".\n"
+           "\n"
+           "Exit status: 0 when the game ends normally (quit, window closed, SIGINT or SIGTERM, stopped on\n"
+           "the start or the armed screen); 1 on a failure, or when --replay or --check-replay finds a game\n"
+           "that plays differently, ends early or cannot be read; 2 for a refused option or value; 130 or 143\n"
+           "when --replay or --check-replay is ended by SIGINT or SIGTERM.\n";
 }
 
 std::string version_text(bool on_steam) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,32 @@ TEST(CommandLineTest, TheHelpListsEveryOptionAndTheSynopsisComesFirst) {
                                "[--replay FILE | --check-replay FILE]"})
         EXPECT_NE(usage_line().find(option), std::string::npos) << option;
     EXPECT_EQ(usage_line().find('\n'), std::string::npos);
+}
+
+// Every exit status the manual page names under EXIT STATUS, the help names too.
+TEST(CommandLineTest, TheHelpNamesEveryExitStatusOfTheManualPage) {
+    std::ifstream page(std::string(VELMORA_SOURCE_DIR) + "/data/velmora.6");
+    ASSERT_TRUE(page);
+    std::string line;
+    bool in_section = false, tagged = false;
+    std::vector<std::string> statuses;
+    while (std::getline(page, line)) {
+        if (line.starts_with(".SH")) in_section = line == ".SH EXIT STATUS";
+        if (!in_section) continue;
+        if (tagged && line.starts_with(".B ")) {
+            std::istringstream numbers(line.substr(3));
+            for (std::string number; std::getline(numbers, number, ',');) {
+                number.erase(0, number.find_first_not_of(' '));
+                statuses.push_back(number);
+            }
+        }
+        tagged = line == ".TP";
+    }
+    ASSERT_EQ(statuses, (std::vector<std::string>{"0", "1", "2", "130", "143"}));
+    const std::string help = usage_text();
+    const std::string exit_part = help.substr(help.find("Exit status:"));
+    for (const std::string& status : statuses)
+        EXPECT_TRUE(std::regex_search(exit_part, std::regex("(^|[^0-9])" + status + "([^0-9]|$)"))) << status;
 }
 
 TEST(CommandLineTest, TheVersionNamesTheEditionOnlyWhenItIsNotTheOrdinaryOne) {
