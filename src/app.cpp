@@ -224,7 +224,9 @@ NotKept not_kept_now(Platform& p, const std::string& why, std::optional<Checkpoi
                      const KeptStates& older) {
     NotKept not_kept{why, std::nullopt};
     if (checkpoints) checkpoints->wait();
-    const bool checkpoint = checkpoints ? checkpoints->written() > 0 : older.interrupted;
+    // This battle's own checkpoint, or the interrupted battle's it was continued from, which only its
+    // own first one would have replaced.
+    const bool checkpoint = (checkpoints && checkpoints->written() > 0) || older.interrupted;
     for (const auto* place : {&kept_battle::INTERRUPTED, &kept_battle::SUSPENDED}) {
         if (place == &kept_battle::INTERRUPTED ? !checkpoint : !older.suspended) continue;
         const kept_battle::Lookup lookup = kept_battle::find(p.data_dir, *place);
@@ -341,7 +343,8 @@ Pass run_pass(RunState& run) {
         for (const auto& [lookup, where] : {std::pair{&kept, &place}, std::pair{&other, &other_place}}) {
             if (!lookup->battle) continue;
             const bool record = kept_battle::abandon(game, *lookup->battle, p.data_dir, *where);
-            // An interrupted battle's replay is the record's; a suspended one links none.
+            // The replay the kept battle was being recorded in is the record's (files kept by earlier
+            // versions may link none).
             const std::string& replay = lookup->battle->summary.replay;
             if (record && snapshot::is_linkable_replay_name(replay)) set_record_replay(p.data_dir, replay);
             p.game_log.info("The " + std::string(where->called) + " battle was abandoned" +
@@ -349,10 +352,11 @@ Pass run_pass(RunState& run) {
         }
     }
 
-    // The battle starts: its clock, the bases, the replay and the first spawns, all at one time. The
-    // frame cap starts once they are done, and the time they took stays out of the battle. A
-    // continued battle has all of these from its snapshot; the time since it was kept counts as
-    // paused, so its clock goes on from where it stood.
+    // The battle starts: its clock, then the bases, the replay and the first spawns. The frame cap
+    // starts once they are done, so the first frame steps the drones by one frame; the battle's time
+    // includes them. A continued battle has all of these from its snapshot; the time since it was kept
+    // counts as paused, so its clock goes on from where it stood, and its frame cap starts after its
+    // replay's header and file are made.
     const double start = p.clock.now();
     LiveInput live(p.window, p.clock, GameLoop::FPS);
     std::optional<RecordingInput> recorder;
