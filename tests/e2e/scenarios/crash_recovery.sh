@@ -63,7 +63,9 @@ screenshot start-offer.png
 offer_shown || fail "the start screen does not offer the interrupted battle in lightgreen"
 key_leaving start_screen_shown c armed_screen_shown
 enter_main_menu
-assert_file "$DATA_DIR/checkpoint.continued.snapshot"
+# The continued battle's own checkpoints replace the interrupted one's in its place.
+assert_file "$CHECKPOINT"
+ls "$DATA_DIR"/*.continued.snapshot >/dev/null 2>&1 && fail "the interrupted battle was moved aside as it went on"
 second_log="$(newest_log)"
 [ "$second_log" != "$first_log" ] || fail "the second run has no log file of its own"
 grep -q 'WARNING:Continued' "$second_log" && fail "the battle did not go on from its replay: $(grep -m1 'WARNING:Continued' "$second_log")"
@@ -76,7 +78,7 @@ awk -v c="$continued_at" 'BEGIN { exit !(c > 60.5) }' || fail "the battle went o
 sleep 2
 quit_normally
 [ -f "$CHECKPOINT" ] && fail "a checkpoint is left after the battle ended"
-[ -f "$DATA_DIR/checkpoint.continued.snapshot" ] && fail "the interrupted battle's checkpoint is left after it ended"
+ls "$DATA_DIR"/*.snapshot >/dev/null 2>&1 && fail "a kept battle is left after the battle ended: $(ls "$DATA_DIR")"
 grep -q 'INFO:Battle ended after' "$second_log" || fail "the log does not tell that the continued battle ended"
 
 # --- Third run: nothing to continue; C does nothing there.

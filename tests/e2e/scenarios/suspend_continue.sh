@@ -5,8 +5,8 @@
 # line in lightgreen ("[C] to continue: ...", the line after it in yellow says a new battle abandons
 # it); C, then Return on the armed screen, and the battle goes on from that time on the battlefield
 # (the log of the second run says where it went on and where it ended, no earlier than it was
-# kept and no later than the wall time since). It is taken away as it goes on: a third start offers
-# nothing to continue.
+# kept and no later than the wall time since). It goes once the continued battle's first checkpoint
+# is on disk: a third start offers nothing to continue.
 # e2e-limit: 420
 
 LIGHTBLUE_RGB="173,216,230"
@@ -65,8 +65,10 @@ offer_shown || fail "the start screen does not offer the kept battle in lightgre
 key_leaving start_screen_shown c armed_screen_shown
 continued_wall=$SECONDS
 enter_main_menu
-assert_file "$DATA_DIR/suspended.continued.snapshot"
-[ -f "$KEPT" ] && fail "the kept battle is still in its place after it went on"
+# The kept battle stays in its place until the continued battle's first checkpoint is on disk.
+kept_gone() { [ ! -e "$KEPT" ] && [ -f "$DATA_DIR/checkpoint.snapshot" ]; }
+wait_until 20 kept_gone || fail "the kept battle is still in its place, or no checkpoint took it over"
+ls "$DATA_DIR"/*.continued.snapshot >/dev/null 2>&1 && fail "a kept battle was moved aside as it went on"
 second_log="$(newest_log)"
 [ "$second_log" != "$first_log" ] || fail "the second run has no log file of its own"
 continued_at="$(logged_seconds "$second_log" "Battle continued at")"
@@ -79,7 +81,7 @@ elapsed=$((SECONDS - continued_wall + 2))
 awk -v a="$kept_at" -v e="$ended_at" -v w="$elapsed" 'BEGIN { exit !(e >= a + 2 && e <= a + w) }' ||
     fail "ended after $ended_at s on the battlefield: kept at $kept_at s, then played at most $elapsed s"
 [ -f "$KEPT" ] && fail "a kept battle after quitting the continued one"
-[ -f "$DATA_DIR/suspended.continued.snapshot" ] && fail "the continued battle's snapshot is left after it ended"
+[ -f "$DATA_DIR/checkpoint.snapshot" ] && fail "the continued battle's checkpoint is left after it ended"
 
 # --- Third run: nothing to continue; C does nothing there.
 start_game
