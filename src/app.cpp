@@ -237,6 +237,74 @@ NotKept not_kept_now(Platform& p, const std::string& why, std::optional<Checkpoi
     return not_kept;
 }
 
+// The battle that has just ended its loop, and what keeps or replays it.
+struct EndedBattle {
+    Platform& p;
+    const RunState& run;
+    Game& game;
+    ScreenIO io;
+    std::optional<RecordingInput>& recorder;
+    const std::filesystem::path& replay_file;
+    std::optional<Checkpointer>& checkpoints;
+    KeptStates older;
+};
+
+// Keeps a suspended battle, or writes what the end of a battle decided, tidies the kept states it
+// leaves behind, then shows the closing screen or the end screen.
+void end_battle(EndedBattle b) {
+    Platform& p = b.p;
+    Game& game = b.game;
+    const bool writable = b.run.data_dir.writable;
+    const std::string seconds = seconds_text(game.game_duration().value_or(0));
+    const bool suspending = game.suspending;
+    bool over = true, suspended_kept = false;
+    NotKept not_kept;
+    const std::filesystem::path file = p.data_dir / kept_battle::FILE_NAME;
+    if (suspending) {
+        // Kept between two frames, without the quit submenu it was suspended from. A battle that
+        // cannot be kept is over after all, unless a state of it stays kept (its last checkpoint, or
+        // the battle it was continued from): nothing kept is removed until what replaces it is on disk.
+        game.set_submenu(nullptr);
+        snapshot::Summary summary = snapshot::summarize(game, unix_now());
+        if (b.recorder) {
+            summary.replay = b.replay_file.filename().string();
+            summary.replay_frames = b.recorder->frames();
+        }
+        std::string why = writable ? std::string() : b.run.data_dir.reason;
+        suspended_kept = writable && kept_battle::keep(game, p.data_dir, summary, &why);
+        if (suspended_kept) {
+            over = false;
+            p.game_log.info("Battle suspended at " + seconds + " s on the battlefield, kept in " + file.string());
+            if (b.checkpoints) b.checkpoints->discard();
+            if (b.older.interrupted && !b.checkpoints) kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
+        } else {
+            p.game_log.warning("The battle could not be kept in " + file.string() + ": " + why);
+            if (writable) not_kept = not_kept_now(p, why, b.checkpoints, b.older);
+            over = !not_kept.stays_at;
+        }
+    } else {
+        p.game_log.info("Battle ended after " + seconds + " s on the battlefield");
+    }
+    if (over) {
+        // What the battle's end decided is on disk before any screen waits for the player, and before
+        // the checkpoint that would otherwise offer the battle again goes: the personal record (the
+        // longest time on the battlefield in any Ultra game, won or not) and its replay.
+        if (game.keep_record() && writable) {
+            if (!write_file_atomically(game.filename(), game.file_text()))
+                p.game_log.warning("Could not write " + game.filename().string());
+            if (b.recorder) set_record_replay(p.data_dir, b.replay_file.filename().string());
+        }
+        if (b.checkpoints) b.checkpoints->discard();
+        if (writable && b.older.suspended) kept_battle::remove(p.data_dir, kept_battle::SUSPENDED);
+        if (writable && b.older.interrupted && !b.checkpoints)
+            kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
+    }
+    if (suspending)
+        suspended_screen(b.io, game, file, suspended_kept, p.on_steam, not_kept);
+    else
+        game_over_screen(b.io, game, p.on_steam);
+}
+
 Pass run_pass(RunState& run) {
     Platform& p = run.p;
     const bool writable = run.data_dir.writable;
@@ -409,54 +477,8 @@ Pass run_pass(RunState& run) {
     }
     if (recorder) recorder->finish(game);
     run.keyboard.last_event = loop.keyboard_last_event();
-    const std::string seconds = seconds_text(game.game_duration().value_or(0));
 
-    const bool suspending = game.suspending;
-    bool over = true, suspended_kept = false;
-    NotKept not_kept;
-    const std::filesystem::path file = p.data_dir / kept_battle::FILE_NAME;
-    if (suspending) {
-        // Kept between two frames, without the quit submenu it was suspended from. A battle that
-        // cannot be kept is over after all, unless a state of it stays kept (its last checkpoint, or
-        // the battle it was continued from): nothing kept is removed until what replaces it is on disk.
-        game.set_submenu(nullptr);
-        snapshot::Summary summary = snapshot::summarize(game, unix_now());
-        if (recorder) {
-            summary.replay = replay_file.filename().string();
-            summary.replay_frames = recorder->frames();
-        }
-        std::string why = writable ? std::string() : run.data_dir.reason;
-        suspended_kept = writable && kept_battle::keep(game, p.data_dir, summary, &why);
-        if (suspended_kept) {
-            over = false;
-            p.game_log.info("Battle suspended at " + seconds + " s on the battlefield, kept in " + file.string());
-            if (checkpoints) checkpoints->discard();
-            if (older.interrupted && !checkpoints) kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
-        } else {
-            p.game_log.warning("The battle could not be kept in " + file.string() + ": " + why);
-            if (writable) not_kept = not_kept_now(p, why, checkpoints, older);
-            over = !not_kept.stays_at;
-        }
-    } else {
-        p.game_log.info("Battle ended after " + seconds + " s on the battlefield");
-    }
-    if (over) {
-        // What the battle's end decided is on disk before any screen waits for the player, and before
-        // the checkpoint that would otherwise offer the battle again goes: the personal record (the
-        // longest time on the battlefield in any Ultra game, won or not) and its replay.
-        if (game.keep_record() && writable) {
-            if (!write_file_atomically(game.filename(), game.file_text()))
-                p.game_log.warning("Could not write " + game.filename().string());
-            if (recorder) set_record_replay(p.data_dir, replay_file.filename().string());
-        }
-        if (checkpoints) checkpoints->discard();
-        if (writable && older.suspended) kept_battle::remove(p.data_dir, kept_battle::SUSPENDED);
-        if (writable && older.interrupted && !checkpoints) kept_battle::remove(p.data_dir, kept_battle::INTERRUPTED);
-    }
-    if (suspending)
-        suspended_screen(io, game, file, suspended_kept, p.on_steam, not_kept);
-    else
-        game_over_screen(io, game, p.on_steam);
+    end_battle({p, run, game, io, recorder, replay_file, checkpoints, older});
     cleanup_everything(game, writable);
     return Pass::done;
 }
