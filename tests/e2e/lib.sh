@@ -730,6 +730,34 @@ replay_count() {
     echo "${#files[@]}"
 }
 
+# Holds KEY down until a battle has begun on it, which the game shows by starting that battle's
+# replay (one file more in the replays folder), then lets it go: the key goes up within a few
+# milliseconds of the game taking it, as under a quick finger, however fast the game draws. The
+# key-up's xdotool is started before the key goes down and sends its key-up as soon as its input
+# ends (it reads all of it first), so that the key-up does not wait for a program to start; the
+# folder is looked at every 2 ms. Fails when no battle begins within 20 s.
+hold_until_battle_begins() {
+    local before start=$SECONDS fifo="$HOME/key-up.fifo" up_pid up_fd pause_fd
+    before="$(replay_count)"
+    game_running || fail "the game is not running for key $1"
+    rm -f "$fifo"
+    mkfifo "$fifo" || fail "cannot make $fifo"
+    "${XDOTOOL[@]}" - <"$fifo" &
+    up_pid=$!
+    exec {up_fd}>"$fifo"
+    # (A pause without a process: a read that times out on a pipe that nothing writes to.)
+    exec {pause_fd}<> <(:)
+    "${XDOTOOL[@]}" keydown "$1"
+    while [ "$(replay_count)" -le "$before" ] && [ $((SECONDS - start)) -lt 20 ] && game_running; do
+        read -r -t 0.002 -u "$pause_fd"
+    done
+    echo "keyup --delay 0 $1" >&"$up_fd"
+    exec {up_fd}>&- {pause_fd}<&-
+    wait "$up_pid"
+    rm -f "$fifo"
+    [ "$(replay_count)" -gt "$before" ] || fail "key $1, held down for $((SECONDS - start)) s, did not begin a battle"
+}
+
 # Text screens (start, loading, armed, end, closing) draw their line INDEX (from 0) at x 50 and
 # y 50 + 20 * INDEX; its glyphs lie in the rows 2 to 21 below that, clear of the next line's.
 
