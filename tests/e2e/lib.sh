@@ -701,3 +701,81 @@ banner_cells_equal() {
         [ "$(convert "$HOME/cell-a.png" -fill black -opaque "rgb($FRAME_RGB)" -colorspace gray -threshold 1% \
             -format "%[fx:round(mean*w*h)]" info:)" -gt 5 ]
 }
+
+# Kills, and what they leave behind.
+
+# Kills the game with SIGKILL, as a crash or a power cut would end it, and waits until it is gone.
+kill_game() {
+    game_running || fail "the game ended before it was killed"
+    kill -KILL "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+    GAME_PID=""
+}
+
+# Prints the names of the snapshot files in the data folder (kept, interrupted, continued and set
+# aside battles), one a line, sorted.
+snapshot_files() {
+    local f
+    shopt -s nullglob
+    for f in "$DATA_DIR"/*.snapshot; do basename "$f"; done | sort
+    shopt -u nullglob
+}
+
+# Prints the number of replay files in the replays folder.
+replay_count() {
+    local files
+    shopt -s nullglob
+    files=("$DATA_DIR"/replays/*.replay)
+    shopt -u nullglob
+    echo "${#files[@]}"
+}
+
+# Holds KEY down until a battle has begun on it, which the game shows by starting that battle's
+# replay (one file more in the replays folder), then lets it go: the key goes up within a few
+# milliseconds of the game taking it, as under a quick finger, however fast the game draws. The
+# key-up's xdotool is started before the key goes down and sends its key-up as soon as its input
+# ends (it reads all of it first), so that the key-up does not wait for a program to start; the
+# folder is looked at every 2 ms. Fails when no battle begins within 20 s.
+hold_until_battle_begins() {
+    local before start=$SECONDS fifo="$HOME/key-up.fifo" up_pid up_fd pause_fd
+    before="$(replay_count)"
+    game_running || fail "the game is not running for key $1"
+    rm -f "$fifo"
+    mkfifo "$fifo" || fail "cannot make $fifo"
+    "${XDOTOOL[@]}" - <"$fifo" &
+    up_pid=$!
+    exec {up_fd}>"$fifo"
+    # (A pause without a process: a read that times out on a pipe that nothing writes to.)
+    exec {pause_fd}<> <(:)
+    "${XDOTOOL[@]}" keydown "$1"
+    while [ "$(replay_count)" -le "$before" ] && [ $((SECONDS - start)) -lt 20 ] && game_running; do
+        read -r -t 0.002 -u "$pause_fd"
+    done
+    echo "keyup --delay 0 $1" >&"$up_fd"
+    exec {up_fd}>&- {pause_fd}<&-
+    wait "$up_pid"
+    rm -f "$fifo"
+    [ "$(replay_count)" -gt "$before" ] || fail "key $1, held down for $((SECONDS - start)) s, did not begin a battle"
+}
+
+# Text screens (start, loading, armed, end, closing) draw their line INDEX (from 0) at x 50 and
+# y 50 + 20 * INDEX; its glyphs lie in the rows 2 to 21 below that, clear of the next line's.
+
+# Prints the index of the first text line of the last screenshot that holds more than 100 pixels of
+# the colour "R,G,B" in its first 1000 columns, or nothing.
+text_line_with() {
+    [ -n "$LAST_SHOT" ] || fail "text_line_with: no screenshot taken yet"
+    local lines=$((($(identify -format %h "$LAST_SHOT") - 52) / 20))
+    convert "$LAST_SHOT" -crop "1000x$((20 * lines))+0+52" +repage -fill black +opaque "rgb($1)" \
+        -fill white -opaque "rgb($1)" -colorspace gray -depth 16 -scale "1x$lines!" txt:- |
+        awk -F'[,: ()]+' 'NR > 1 && $3 / 65535 * 1000 * 20 > 100 { print $2; exit }'
+}
+
+# Saves text line INDEX of the last screenshot, across the whole width, to FILE.
+save_text_line() {
+    convert "$LAST_SHOT" -crop "$(identify -format %w "$LAST_SHOT")x20+0+$((52 + 20 * $1))" +repage "$2" ||
+        fail "cannot crop text line $1 of $LAST_SHOT"
+}
+
+# True when the pictures A and B have the same size and the same pixels.
+same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
