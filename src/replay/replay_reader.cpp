@@ -105,6 +105,9 @@ struct Reader::Impl {
     std::uint64_t in_pos = 0;
     bool in_zeros = false;
     bool zeros_damaged = false;  // the stream is damaged in those zeros
+    // The stream is damaged before them: the whole chunks decompressed before the damage are still
+    // taken, and then the frames end there.
+    bool stream_broken = false;
     z_stream zs{};
     bool zs_ready = false;
     std::string in_buffer = std::string(65536, '\0');
@@ -143,7 +146,7 @@ struct Reader::Impl {
         zs.next_in = nullptr;
         zs.avail_in = 0;
         in_pos = codec::PREAMBLE_SIZE;
-        in_zeros = zeros_damaged = stream_ended = false;
+        in_zeros = zeros_damaged = stream_broken = stream_ended = false;
         inflated = 0;
         pending.clear();
         pending_pos = 0;
@@ -226,6 +229,7 @@ struct Reader::Impl {
     void step() {
         if (take_chunk()) return;
         if (zeros_damaged) return ends_here();
+        if (stream_broken) return damaged();
         if (stream_ended)
             finish_stream();
         else
@@ -250,14 +254,15 @@ struct Reader::Impl {
         error = have_header ? "corrupted data after frame " + std::to_string(frames_checked) : "corrupted header";
     }
 
-    // The compressed stream is damaged here. In the zeros a power cut left, the whole chunks
-    // decompressed before the damage still count (a zeroed checksum after an ending that was
-    // written), and the file ends after them.
+    // The compressed stream is damaged here. The whole chunks decompressed before the damage still
+    // count, so the damage is said only once they are taken: in the zeros a power cut left (a
+    // zeroed checksum after an ending that was written) the file then ends after them, elsewhere
+    // the frames end there as damaged.
     void stream_damaged() {
         if (in_zeros)
             zeros_damaged = true;
         else
-            damaged();
+            stream_broken = true;
     }
 
     // Takes the whole chunk at the front of the pending bytes; false when there is none yet.
