@@ -9,6 +9,14 @@
 // too (the stream's checksum), so zeros are never stripped: the file is read up to its trailing run
 // of zeros first, and damage found only once the decompressor has gone on into that run is taken
 // for the cut it is, at the last whole chunk.
+//
+// Damage elsewhere ends the frames after the last whole chunk decompressed before it. Deflate may
+// go on for a while after a changed byte before it finds anything wrong, and what it makes in the
+// meantime fails its chunk's CRC, with one exception: a changed length or distance that keeps the
+// decompressor in step copies other bytes of its window, and a copy of a whole earlier chunk is a
+// chunk with a good CRC in the wrong place. The game's writer ends a deflate block after every chunk
+// (Z_SYNC_FLUSH), which a copy does not: in a file whose header ends its block, a chunk that repeats
+// one of the window's chunks and is followed by more of its block is such a copy, and damage.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -18,7 +26,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
@@ -29,6 +39,8 @@ namespace {
 
 // The most bytes deflate makes of one byte of its output.
 constexpr std::uint64_t MOST_INFLATED_PER_BYTE = 1032;
+// How far back deflate copies from.
+constexpr std::uint64_t DEFLATE_WINDOW = 32768;
 
 std::uint32_t u32_at(std::string_view bytes, std::size_t pos) {
     std::uint32_t value = 0;
@@ -108,6 +120,7 @@ struct Reader::Impl {
     // The stream is damaged before them: the whole chunks decompressed before the damage are still
     // taken, and then the frames end there.
     bool stream_broken = false;
+    bool input_over = false;  // the file ends inside the stream: it is cut short there
     z_stream zs{};
     bool zs_ready = false;
     std::string in_buffer = std::string(65536, '\0');
@@ -117,6 +130,20 @@ struct Reader::Impl {
     // frames are being given stays in place until the last of them is given.
     std::string pending;
     std::size_t pending_pos = 0;
+    std::uint64_t pending_start = 0;  // where the first pending byte stands in the decompressed stream
+    // Where deflate blocks ended in the decompressed stream, from the end of the chunk at the front
+    // of the pending bytes on.
+    std::deque<std::uint64_t> block_ends;
+    // The writer ended a block after every chunk: it did after the header.
+    bool flushed_chunks = false;
+    // The chunks taken that start within the deflate window of the next one, each with its key
+    // (its length and CRC), and the keys once more, to find a chunk that repeats one of them.
+    struct Taken {
+        std::uint64_t start;
+        std::uint64_t key;
+    };
+    std::deque<Taken> window_chunks;
+    std::unordered_multiset<std::uint64_t> window_keys;
 
     Header header;
     bool header_read = false;         // the header chunk is read
@@ -146,10 +173,15 @@ struct Reader::Impl {
         zs.next_in = nullptr;
         zs.avail_in = 0;
         in_pos = codec::PREAMBLE_SIZE;
-        in_zeros = zeros_damaged = stream_broken = stream_ended = false;
+        in_zeros = zeros_damaged = stream_broken = input_over = stream_ended = false;
         inflated = 0;
         pending.clear();
         pending_pos = 0;
+        pending_start = 0;
+        block_ends.clear();
+        flushed_chunks = false;
+        window_chunks.clear();
+        window_keys.clear();
         header_read = have_header = have_ending = false;
         snapshot_left = 0;
         frames_checked = keys_checked = 0;
@@ -228,7 +260,7 @@ struct Reader::Impl {
     // Takes a whole chunk, or decompresses more, or ends the stream.
     void step() {
         if (take_chunk()) return;
-        if (zeros_damaged) return ends_here();
+        if (zeros_damaged || input_over) return ends_here();
         if (stream_broken) return damaged();
         if (stream_ended)
             finish_stream();
@@ -279,6 +311,9 @@ struct Reader::Impl {
             damaged();
             return true;
         }
+        const std::uint64_t start = pending_start + pending_pos;
+        const std::uint64_t chunk_end = start + codec::CHUNK_OVERHEAD + length;
+        while (!block_ends.empty() && block_ends.front() < chunk_end) block_ends.pop_front();
         if (rest.size() < codec::CHUNK_OVERHEAD + length) return false;
         const std::string_view whole = rest.substr(0, 5 + length);
         const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(whole.data()), static_cast<uInt>(whole.size()));
@@ -286,6 +321,31 @@ struct Reader::Impl {
             damaged();
             return true;
         }
+        const bool ends_block = !block_ends.empty() && block_ends.front() == chunk_end;
+        const std::uint64_t key = (static_cast<std::uint64_t>(length) << 32) | static_cast<std::uint32_t>(crc);
+        while (!window_chunks.empty() && window_chunks.front().start + DEFLATE_WINDOW < start) {
+            window_keys.erase(window_keys.find(window_chunks.front().key));
+            window_chunks.pop_front();
+        }
+        // Whether the chunk's block ends with it is known once more of the stream is decompressed,
+        // or when the stream stops here.
+        const std::string_view after = rest.substr(codec::CHUNK_OVERHEAD + length);
+        const bool block_unknown =
+            !ends_block && after.empty() && !(stream_ended || stream_broken || zeros_damaged || input_over);
+        if (!header_read) {
+            if (block_unknown) return false;
+            flushed_chunks = ends_block;
+        } else if (flushed_chunks && !ends_block && window_keys.count(key) > 0) {
+            // A copy of an earlier chunk. (The writer of earlier versions put the ending in the
+            // block of the last frames.)
+            if (block_unknown) return false;
+            if (!after.empty() && after[0] != static_cast<char>(codec::ChunkType::ending)) {
+                damaged();
+                return true;
+            }
+        }
+        window_chunks.push_back({start, key});
+        window_keys.insert(key);
         pending_pos += codec::CHUNK_OVERHEAD + length;
         take(static_cast<codec::ChunkType>(whole[0]), whole.substr(5));
         return true;
@@ -388,17 +448,21 @@ struct Reader::Impl {
     // Decompresses the next piece of the stream after the pending bytes.
     void inflate_more() {
         pending.erase(0, pending_pos);
+        pending_start += pending_pos;
         pending_pos = 0;
         unsigned char out[65536];
         for (;;) {
             if (zs.avail_in == 0 && !refill()) return;
             zs.next_out = out;
             zs.avail_out = sizeof out;
-            const int rc = inflate(&zs, Z_NO_FLUSH);
+            // Stopping at the end of each deflate block tells where the blocks end.
+            const int rc = inflate(&zs, Z_BLOCK);
             const std::size_t produced = sizeof out - zs.avail_out;
             inflated += produced;
             if (inflated > codec::MAX_INFLATED) return damaged();
             pending.append(reinterpret_cast<const char*>(out), produced);
+            if ((zs.data_type & 128) != 0 && (block_ends.empty() || block_ends.back() != inflated))
+                block_ends.push_back(inflated);
             if (rc == Z_STREAM_END) {
                 stream_ended = true;
                 return;
@@ -415,8 +479,9 @@ struct Reader::Impl {
                 in_zeros = true;
                 continue;
             }
-            // The input ends inside the stream: a file cut short.
-            return ends_here();
+            // The input ends inside the stream: a file cut short, after the whole chunks before.
+            input_over = true;
+            return;
         }
     }
 

@@ -2,7 +2,9 @@
 // after the header leaves every whole chunk decompressed before it, for the reader, for
 // --check-replay and for the tail that crash recovery plays after a checkpoint; damage in the header
 // refuses the file as a corrupted header. What a file cut at the damaged byte reads is the least the
-// damaged file must give, as the bytes before the damage are the same in both.
+// damaged file must give, as the bytes before the damage are the same in both; and it never gives a
+// frame that was not recorded there, not even the copy of an earlier chunk that a changed length or
+// distance makes deflate write out (a quiet battle's chunks differ in little but their hash).
 
 #include <gtest/gtest.h>
 
@@ -154,7 +156,7 @@ TEST(ReplayReaderDamage, AChangedByteAnywhereCostsOnlyWhatFollowsIt) {
         ASSERT_TRUE(read.opened) << read.refused;
         EXPECT_EQ(read.header.files, whole.header.files);
         EXPECT_EQ(read.header.seed, whole.header.seed);
-        EXPECT_TRUE(is_prefix(cut.frames, read.frames)) << "other frames than before the damage";
+        EXPECT_TRUE(is_prefix(read.frames, whole.frames)) << "frames that were never recorded, or not there";
         EXPECT_GE(read.frames.size(), cut.frames.size()) << "lost whole chunks before the damage";
         EXPECT_EQ(read.end, Reader::End::corrupted);
         EXPECT_EQ(read.error, damaged_after(read.frames.size()));
