@@ -10,7 +10,9 @@ TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, 
     played.keyboard_last_event = keyboard_last_event;
     for (long long i = 0; i < skip; ++i)
         if (!reader.next()) {
-            played.why = "the replay ends before the checkpoint";
+            played.why = reader.end() == replay::Reader::End::corrupted
+                             ? "the replay is damaged after frame " + std::to_string(i) + ", before the checkpoint"
+                             : "the replay ends before the checkpoint";
             return played;
         }
     ReplayInput input(reader);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -166,4 +167,122 @@ TEST(ReplayReaderDamage, AChangedByteAnywhereCostsOnlyWhatFollowsIt) {
     EXPECT_GT(refused, 100);
     EXPECT_GT(damaged, 3000);
     EXPECT_LT(unchanged * 20, damaged);
+}
+
+namespace {
+
+// Where the damage tests below change a byte: `count` places spread evenly over the file after its
+// header, then its last byte (the stream's checksum).
+std::vector<std::size_t> spread_offsets(const std::string& bytes, std::size_t count) {
+    const std::size_t head = header_end(bytes);
+    std::vector<std::size_t> offsets;
+    for (std::size_t k = 0; k < count; ++k) offsets.push_back(head + 16 + (bytes.size() - head - 32) * k / count);
+    offsets.push_back(bytes.size() - 1);
+    return offsets;
+}
+
+}  // namespace
+
+// --check-replay plays a damaged replay up to its damage and names the last frame it could play;
+// one damaged in its header is refused as such.
+TEST(ReplayReaderDamage, CheckReplayPlaysUpToTheDamage) {
+    const std::string& bytes = long_battle();
+    TempDir dir;
+    const auto check = [&](const std::string& name, const std::string& file, std::string& err) {
+        write_text_file(dir.path() / name, file);
+        FakeClock clock;
+        FakeSound sound;
+        RecordingLogger game_log, scene_log;
+        std::ostringstream out, errors;
+        const int status = check_replay(dir.path() / name, {clock, sound, game_log, scene_log}, out, errors);
+        err = errors.str();
+        return status;
+    };
+    std::string err;
+    ASSERT_EQ(check("whole.replay", bytes, err), 0) << err;
+
+    const std::size_t in_header = header_end(bytes) / 2;
+    EXPECT_EQ(check("header.replay", changed(bytes, in_header, 0x01), err), 1);
+    EXPECT_EQ(err, "velmora: cannot replay " + (dir.path() / "header.replay").string() + ": corrupted header\n");
+
+    for (const std::size_t at : spread_offsets(bytes, 12)) {
+        SCOPED_TRACE("byte " + std::to_string(at) + " of " + std::to_string(bytes.size()));
+        const std::string damaged = changed(bytes, at, 0x01);
+        const std::size_t frames = reading(damaged).frames.size();
+        EXPECT_GE(frames, reading(bytes.substr(0, at)).frames.size());
+        const std::string name = "at" + std::to_string(at) + ".replay";
+        EXPECT_EQ(check(name, damaged, err), 1);
+        EXPECT_EQ(err, "velmora: cannot replay " + (dir.path() / name).string() + ": " + damaged_after(frames) + "\n");
+    }
+}
+
+// After a crash, a damaged replay brings the battle restored from its checkpoint up to the last frame
+// before the damage, where it stands as the battle played straight to that frame stands; damage
+// before the checkpoint's frame leaves it at the checkpoint, and says so. Damage to the stream's
+// checksum alone, after the game's last frame, costs the tail nothing: it reads no further.
+TEST(ReplayReaderDamage, TheTailAfterACheckpointPlaysUpToTheDamage) {
+    const std::string& bytes = long_battle();
+    const Reading whole = reading(bytes);
+    ASSERT_TRUE(whole.opened) << whole.refused;
+    constexpr std::size_t CHECKPOINT = 1500;  // a minute into the battle
+    ASSERT_GT(whole.frames.size(), 3 * CHECKPOINT);
+
+    struct Case {
+        std::size_t at;
+        std::size_t frames;  // given by the damaged file
+    };
+    std::vector<Case> cases;
+    for (const std::size_t at : spread_offsets(bytes, 6))
+        cases.push_back({at, reading(changed(bytes, at, 0x01)).frames.size()});
+    ASSERT_LT(cases[1].frames, CHECKPOINT) << "no damage before the checkpoint";
+    ASSERT_GT(cases[4].frames, CHECKPOINT) << "no damage after the checkpoint";
+    ASSERT_EQ(cases.back().frames, whole.frames.size());
+
+    // The state of a battle with the keyboard of a loop that goes on from it, as the game makes one.
+    const auto state_going_on = [](HeaderBattle& battle, double keyboard_last_event) {
+        GameLoop going_on(battle.game, battle.window, battle.input, keyboard_last_event);
+        return snapshot::take(battle.game);
+    };
+    // The battle played straight: its checkpoint, and its state after the frames each case gives.
+    std::string checkpoint;
+    std::map<std::size_t, std::string> straight;
+    {
+        HeaderBattle battle(whole.header, whole.header.seed);
+        battle.begin();
+        for (std::size_t k = 0; k <= whole.frames.size(); ++k) {
+            if (k == CHECKPOINT) checkpoint = snapshot::pack(snapshot::take(battle.game));
+            for (const Case& c : cases)
+                if (c.frames == k) straight[k] = snapshot::take(battle.game);
+            if (k < whole.frames.size()) battle.play(whole.frames[k]);
+        }
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE("byte " + std::to_string(c.at) + " of " + std::to_string(bytes.size()) + ", damaged after frame " +
+                     std::to_string(c.frames));
+        HeaderBattle battle(whole.header, whole.header.seed + 7);
+        ASSERT_EQ(battle.restore(checkpoint), "");
+        std::string error;
+        auto reader = Reader::from_bytes(changed(bytes, c.at, 0x01), RULES, error);
+        ASSERT_TRUE(reader) << error;
+        const TailPlayed played =
+            play_replay_tail(battle.game, battle.window, *reader, CHECKPOINT, battle.loop.keyboard_last_event());
+        EXPECT_FALSE(played.differs);
+        if (c.frames < CHECKPOINT) {
+            EXPECT_FALSE(played.whole);
+            EXPECT_EQ(played.frames, 0);
+            EXPECT_EQ(played.why,
+                      "the replay is damaged after frame " + std::to_string(c.frames) + ", before the checkpoint");
+            continue;
+        }
+        EXPECT_EQ(played.frames, static_cast<long long>(c.frames - CHECKPOINT));
+        if (c.frames == whole.frames.size()) {
+            EXPECT_TRUE(played.whole) << played.why;
+        } else {
+            EXPECT_FALSE(played.whole);
+            EXPECT_EQ(played.why, "the replay is damaged after frame " + std::to_string(c.frames));
+        }
+        EXPECT_TRUE(state_going_on(battle, played.keyboard_last_event) == straight.at(c.frames))
+            << "the battle does not stand where the recorded one stood";
+    }
 }
