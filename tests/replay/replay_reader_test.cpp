@@ -11,6 +11,7 @@
 #include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
+#include "snapshot/snapshot.h"
 #include "support/crafted_replays.h"
 #include "support/fakes.h"
 #include "support/replay_streams.h"
@@ -308,4 +309,31 @@ TEST(ReplayReader, AFinishedReplayThatEndsInAZeroByteIsWhole) {
     const Reading expected{frames, Ending{30, Outcome::won, hash}, ""};
     EXPECT_EQ(reading(bytes), expected);
     EXPECT_EQ(reading(bytes + std::string(4096, '\0')), expected);
+}
+
+// A continued battle's snapshot may be as big as the packed file of the biggest state a battle may
+// hold (snapshot::MAX_STATE) where none of it compresses, and no bigger.
+TEST(ReplayReader, TheSnapshotIsBoundedByTheBiggestStateOfABattle) {
+    // The state in its chunks with their headers, compressed, after the snapshot's own preamble.
+    const std::uint64_t most_packed = 12 + compressBound(static_cast<uLong>(snapshot::MAX_STATE + 4096));
+    ASSERT_LE(most_packed, codec::MAX_SNAPSHOT);
+    // A header chunk's content that claims a snapshot of `size` bytes.
+    const auto claiming = [](std::uint64_t size) {
+        std::string content = codec::encode_header(BattleStream::header());
+        content.pop_back();  // the snapshot's size, 0
+        codec::Encoder(content).varint(size);
+        return content;
+    };
+    for (const std::uint64_t size : {most_packed, codec::MAX_SNAPSHOT}) {
+        Header header;
+        std::uint64_t snapshot_size = 0;
+        std::string problem;
+        EXPECT_TRUE(codec::decode_header(claiming(size), header, snapshot_size, problem)) << size << ": " << problem;
+        EXPECT_EQ(snapshot_size, size);
+    }
+    Header header;
+    std::uint64_t snapshot_size = 0;
+    std::string problem;
+    EXPECT_FALSE(codec::decode_header(claiming(codec::MAX_SNAPSHOT + 1), header, snapshot_size, problem));
+    EXPECT_EQ(problem, "the snapshot is too big");
 }
