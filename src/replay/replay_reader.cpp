@@ -29,6 +29,7 @@
 #include <deque>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
@@ -307,7 +308,11 @@ struct Reader::Impl {
         }
         if (rest.size() < 5) return false;
         const std::uint32_t length = u32_at(rest, 1);
-        if (length > codec::MAX_CHUNK) {
+        // While the snapshot comes, a chunk that is not of it, or holds more than is left of it, is
+        // damage before its content is decompressed.
+        const bool in_snapshot = header_read && !have_header;
+        if (length > codec::MAX_CHUNK ||
+            (in_snapshot && (rest[0] != static_cast<char>(codec::ChunkType::snapshot) || length > snapshot_left))) {
             damaged();
             return true;
         }
@@ -380,11 +385,14 @@ struct Reader::Impl {
             header_read = true;
             have_header = snapshot_left == 0;
             wall_bits = codec::bits_of(header.start_time);
+            // Room for the snapshot at once, so that it is never copied to grow. Only what comes
+            // of it is written, and so takes memory.
+            header.snapshot.reserve(static_cast<std::size_t>(snapshot_left));
             return;
         }
         if (!have_header) {
-            // The snapshot's chunks, until it is whole.
-            if (type != codec::ChunkType::snapshot || content.size() > snapshot_left) return damaged();
+            // The snapshot's chunks, until it is whole; take_chunk() checked each against what is
+            // left of it.
             header.snapshot.append(content);
             snapshot_left -= content.size();
             have_header = snapshot_left == 0;
@@ -531,6 +539,8 @@ std::unique_ptr<Reader> Reader::from_bytes(std::string bytes, int rules_version,
 
 const Header& Reader::header() const { return impl_->header; }
 
+Header Reader::take_header() { return std::exchange(impl_->header, Header{}); }
+
 const Frame* Reader::next() {
     Impl& r = *impl_;
     r.fill();
@@ -558,7 +568,6 @@ namespace {
 ReadResult whole(std::unique_ptr<Reader> reader, std::string error) {
     if (!reader) return {std::nullopt, std::move(error)};
     Replay replay;
-    replay.header = reader->header();
     while (const Frame* frame = reader->next()) {
         if (replay.frames.size() >= MAX_FRAMES_READ_WHOLE)
             return {std::nullopt,
@@ -567,6 +576,8 @@ ReadResult whole(std::unique_ptr<Reader> reader, std::string error) {
     }
     if (reader->end() == Reader::End::corrupted) return {std::nullopt, reader->error()};
     replay.ending = reader->ending();
+    // The reader is done with: its header, with a continued battle's snapshot, moves over.
+    replay.header = reader->take_header();
     return {std::move(replay), {}};
 }
 
