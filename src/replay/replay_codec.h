@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "replay/replay_file.h"
+#include "snapshot/snapshot.h"
 
 // The pieces of the replay file's layout that its writer and its reader share: the bytes before the
 // compressed stream, the chunks inside it, and how a header, a frame and an ending are encoded.
@@ -29,16 +30,20 @@ inline constexpr double SECONDS_PER_CHUNK = 1.0;
 // Bounds a reader holds every file to, and the writer keeps to, so that it never writes a replay that
 // would be refused.
 inline constexpr std::uint32_t MAX_CHUNK = 16u << 20;           // a chunk's content, in bytes
-inline constexpr std::uint64_t MAX_FILE = 256ull << 20;         // a whole replay file
 inline constexpr std::uint64_t MAX_INFLATED = 512ull << 20;     // everything decompressed
 inline constexpr std::uint64_t MAX_FRAMES = 25ull * 3600 * 24;  // a day at 25 frames a second
 inline constexpr std::size_t MAX_KEYS = 64;                     // keys in one frame, each once
 // Keys in all the frames of a replay: four in every frame of a day, far more than hands press.
 inline constexpr std::uint64_t MAX_TOTAL_KEYS = 4 * MAX_FRAMES;
 inline constexpr std::size_t MAX_FILES = 256;  // data files in the header
-// A continued battle's snapshot, packed. It is compressed already, so it cannot be much bigger than
-// the file that holds it: a reader also refuses one that claims more than the file's size.
-inline constexpr std::uint64_t MAX_SNAPSHOT = 192ull << 20;
+// A continued battle's snapshot, packed: a state of at most snapshot::MAX_STATE bytes, compressed
+// (which adds a few bytes in 16 kB to what does not compress), with the versions and chunks around
+// it. A reader also refuses one that claims more than deflate can make of the file's size.
+inline constexpr std::uint64_t MAX_SNAPSHOT = snapshot::MAX_STATE + snapshot::MAX_STATE / 1024 + (64u << 10);
+static_assert(MAX_SNAPSHOT + 2 * std::uint64_t{MAX_CHUNK} < MAX_INFLATED,
+              "a replay's stream has room for the header, a battle's snapshot and frames");
+// A whole replay file: a continued battle's snapshot and a day of frames, compressed.
+inline constexpr std::uint64_t MAX_FILE = MAX_SNAPSHOT + (64ull << 20);
 inline constexpr std::size_t MAX_TEXT = 256;  // versions, edition, file names
 inline constexpr int MAX_DISPLAY = 16384;     // display width and height
 inline constexpr int MAX_DT_MS = 3'600'000;   // a frame's time step

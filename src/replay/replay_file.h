@@ -130,6 +130,9 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     const Header& header() const;
+    // Hands the header over (a continued battle's snapshot in it may be big) to a caller that is done
+    // with the reader: header() is a blank one from then on, until rewind() reads it again.
+    Header take_header();
     // The next frame, valid until the next call; nothing once the frames are over, and from then on.
     const Frame* next();
     // Frames given so far.

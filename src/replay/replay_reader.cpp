@@ -9,6 +9,14 @@
 // too (the stream's checksum), so zeros are never stripped: the file is read up to its trailing run
 // of zeros first, and damage found only once the decompressor has gone on into that run is taken
 // for the cut it is, at the last whole chunk.
+//
+// Damage elsewhere ends the frames after the last whole chunk decompressed before it. Deflate may
+// go on for a while after a changed byte before it finds anything wrong, and what it makes in the
+// meantime fails its chunk's CRC, with one exception: a changed length or distance that keeps the
+// decompressor in step copies other bytes of its window, and a copy of a whole earlier chunk is a
+// chunk with a good CRC in the wrong place. The game's writer ends a deflate block after every chunk
+// (Z_SYNC_FLUSH), which a copy does not: in a file whose header ends its block, a chunk that repeats
+// one of the window's chunks and is followed by more of its block is such a copy, and damage.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -18,7 +26,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
@@ -29,6 +40,8 @@ namespace {
 
 // The most bytes deflate makes of one byte of its output.
 constexpr std::uint64_t MOST_INFLATED_PER_BYTE = 1032;
+// How far back deflate copies from.
+constexpr std::uint64_t DEFLATE_WINDOW = 32768;
 
 std::uint32_t u32_at(std::string_view bytes, std::size_t pos) {
     std::uint32_t value = 0;
@@ -105,6 +118,10 @@ struct Reader::Impl {
     std::uint64_t in_pos = 0;
     bool in_zeros = false;
     bool zeros_damaged = false;  // the stream is damaged in those zeros
+    // The stream is damaged before them: the whole chunks decompressed before the damage are still
+    // taken, and then the frames end there.
+    bool stream_broken = false;
+    bool input_over = false;  // the file ends inside the stream: it is cut short there
     z_stream zs{};
     bool zs_ready = false;
     std::string in_buffer = std::string(65536, '\0');
@@ -114,6 +131,20 @@ struct Reader::Impl {
     // frames are being given stays in place until the last of them is given.
     std::string pending;
     std::size_t pending_pos = 0;
+    std::uint64_t pending_start = 0;  // where the first pending byte stands in the decompressed stream
+    // Where deflate blocks ended in the decompressed stream, from the end of the chunk at the front
+    // of the pending bytes on.
+    std::deque<std::uint64_t> block_ends;
+    // The writer ended a block after every chunk: it did after the header.
+    bool flushed_chunks = false;
+    // The chunks taken that start within the deflate window of the next one, each with its key
+    // (its length and CRC), and the keys once more, to find a chunk that repeats one of them.
+    struct Taken {
+        std::uint64_t start;
+        std::uint64_t key;
+    };
+    std::deque<Taken> window_chunks;
+    std::unordered_multiset<std::uint64_t> window_keys;
 
     Header header;
     bool header_read = false;         // the header chunk is read
@@ -143,10 +174,15 @@ struct Reader::Impl {
         zs.next_in = nullptr;
         zs.avail_in = 0;
         in_pos = codec::PREAMBLE_SIZE;
-        in_zeros = zeros_damaged = stream_ended = false;
+        in_zeros = zeros_damaged = stream_broken = input_over = stream_ended = false;
         inflated = 0;
         pending.clear();
         pending_pos = 0;
+        pending_start = 0;
+        block_ends.clear();
+        flushed_chunks = false;
+        window_chunks.clear();
+        window_keys.clear();
         header_read = have_header = have_ending = false;
         snapshot_left = 0;
         frames_checked = keys_checked = 0;
@@ -225,7 +261,8 @@ struct Reader::Impl {
     // Takes a whole chunk, or decompresses more, or ends the stream.
     void step() {
         if (take_chunk()) return;
-        if (zeros_damaged) return ends_here();
+        if (zeros_damaged || input_over) return ends_here();
+        if (stream_broken) return damaged();
         if (stream_ended)
             finish_stream();
         else
@@ -250,14 +287,15 @@ struct Reader::Impl {
         error = have_header ? "corrupted data after frame " + std::to_string(frames_checked) : "corrupted header";
     }
 
-    // The compressed stream is damaged here. In the zeros a power cut left, the whole chunks
-    // decompressed before the damage still count (a zeroed checksum after an ending that was
-    // written), and the file ends after them.
+    // The compressed stream is damaged here. The whole chunks decompressed before the damage still
+    // count, so the damage is said only once they are taken: in the zeros a power cut left (a
+    // zeroed checksum after an ending that was written) the file then ends after them, elsewhere
+    // the frames end there as damaged.
     void stream_damaged() {
         if (in_zeros)
             zeros_damaged = true;
         else
-            damaged();
+            stream_broken = true;
     }
 
     // Takes the whole chunk at the front of the pending bytes; false when there is none yet.
@@ -270,10 +308,17 @@ struct Reader::Impl {
         }
         if (rest.size() < 5) return false;
         const std::uint32_t length = u32_at(rest, 1);
-        if (length > codec::MAX_CHUNK) {
+        // While the snapshot comes, a chunk that is not of it, or holds more than is left of it, is
+        // damage before its content is decompressed.
+        const bool in_snapshot = header_read && !have_header;
+        if (length > codec::MAX_CHUNK ||
+            (in_snapshot && (rest[0] != static_cast<char>(codec::ChunkType::snapshot) || length > snapshot_left))) {
             damaged();
             return true;
         }
+        const std::uint64_t start = pending_start + pending_pos;
+        const std::uint64_t chunk_end = start + codec::CHUNK_OVERHEAD + length;
+        while (!block_ends.empty() && block_ends.front() < chunk_end) block_ends.pop_front();
         if (rest.size() < codec::CHUNK_OVERHEAD + length) return false;
         const std::string_view whole = rest.substr(0, 5 + length);
         const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(whole.data()), static_cast<uInt>(whole.size()));
@@ -281,6 +326,31 @@ struct Reader::Impl {
             damaged();
             return true;
         }
+        const bool ends_block = !block_ends.empty() && block_ends.front() == chunk_end;
+        const std::uint64_t key = (static_cast<std::uint64_t>(length) << 32) | static_cast<std::uint32_t>(crc);
+        while (!window_chunks.empty() && window_chunks.front().start + DEFLATE_WINDOW < start) {
+            window_keys.erase(window_keys.find(window_chunks.front().key));
+            window_chunks.pop_front();
+        }
+        // Whether the chunk's block ends with it is known once more of the stream is decompressed,
+        // or when the stream stops here.
+        const std::string_view after = rest.substr(codec::CHUNK_OVERHEAD + length);
+        const bool block_unknown =
+            !ends_block && after.empty() && !(stream_ended || stream_broken || zeros_damaged || input_over);
+        if (!header_read) {
+            if (block_unknown) return false;
+            flushed_chunks = ends_block;
+        } else if (flushed_chunks && !ends_block && window_keys.count(key) > 0) {
+            // A copy of an earlier chunk. (The writer of earlier versions put the ending in the
+            // block of the last frames.)
+            if (block_unknown) return false;
+            if (!after.empty() && after[0] != static_cast<char>(codec::ChunkType::ending)) {
+                damaged();
+                return true;
+            }
+        }
+        window_chunks.push_back({start, key});
+        window_keys.insert(key);
         pending_pos += codec::CHUNK_OVERHEAD + length;
         take(static_cast<codec::ChunkType>(whole[0]), whole.substr(5));
         return true;
@@ -315,11 +385,14 @@ struct Reader::Impl {
             header_read = true;
             have_header = snapshot_left == 0;
             wall_bits = codec::bits_of(header.start_time);
+            // Room for the snapshot at once, so that it is never copied to grow. Only what comes
+            // of it is written, and so takes memory.
+            header.snapshot.reserve(static_cast<std::size_t>(snapshot_left));
             return;
         }
         if (!have_header) {
-            // The snapshot's chunks, until it is whole.
-            if (type != codec::ChunkType::snapshot || content.size() > snapshot_left) return damaged();
+            // The snapshot's chunks, until it is whole; take_chunk() checked each against what is
+            // left of it.
             header.snapshot.append(content);
             snapshot_left -= content.size();
             have_header = snapshot_left == 0;
@@ -383,17 +456,21 @@ struct Reader::Impl {
     // Decompresses the next piece of the stream after the pending bytes.
     void inflate_more() {
         pending.erase(0, pending_pos);
+        pending_start += pending_pos;
         pending_pos = 0;
         unsigned char out[65536];
         for (;;) {
             if (zs.avail_in == 0 && !refill()) return;
             zs.next_out = out;
             zs.avail_out = sizeof out;
-            const int rc = inflate(&zs, Z_NO_FLUSH);
+            // Stopping at the end of each deflate block tells where the blocks end.
+            const int rc = inflate(&zs, Z_BLOCK);
             const std::size_t produced = sizeof out - zs.avail_out;
             inflated += produced;
             if (inflated > codec::MAX_INFLATED) return damaged();
             pending.append(reinterpret_cast<const char*>(out), produced);
+            if ((zs.data_type & 128) != 0 && (block_ends.empty() || block_ends.back() != inflated))
+                block_ends.push_back(inflated);
             if (rc == Z_STREAM_END) {
                 stream_ended = true;
                 return;
@@ -410,8 +487,9 @@ struct Reader::Impl {
                 in_zeros = true;
                 continue;
             }
-            // The input ends inside the stream: a file cut short.
-            return ends_here();
+            // The input ends inside the stream: a file cut short, after the whole chunks before.
+            input_over = true;
+            return;
         }
     }
 
@@ -461,6 +539,8 @@ std::unique_ptr<Reader> Reader::from_bytes(std::string bytes, int rules_version,
 
 const Header& Reader::header() const { return impl_->header; }
 
+Header Reader::take_header() { return std::exchange(impl_->header, Header{}); }
+
 const Frame* Reader::next() {
     Impl& r = *impl_;
     r.fill();
@@ -488,7 +568,6 @@ namespace {
 ReadResult whole(std::unique_ptr<Reader> reader, std::string error) {
     if (!reader) return {std::nullopt, std::move(error)};
     Replay replay;
-    replay.header = reader->header();
     while (const Frame* frame = reader->next()) {
         if (replay.frames.size() >= MAX_FRAMES_READ_WHOLE)
             return {std::nullopt,
@@ -497,6 +576,8 @@ ReadResult whole(std::unique_ptr<Reader> reader, std::string error) {
     }
     if (reader->end() == Reader::End::corrupted) return {std::nullopt, reader->error()};
     replay.ending = reader->ending();
+    // The reader is done with: its header, with a continued battle's snapshot, moves over.
+    replay.header = reader->take_header();
     return {std::move(replay), {}};
 }
 

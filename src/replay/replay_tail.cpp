@@ -11,8 +11,9 @@ TailPlayed play_replay_tail(Game& game, Window& window, replay::Reader& reader, 
     for (long long i = 0; i < skip; ++i)
         if (!reader.next()) {
             played.ends_before = reader.end() != replay::Reader::End::corrupted;
-            played.why = played.ends_before ? "the replay ends before the checkpoint"
-                                            : "the replay is damaged before the checkpoint";
+            played.why = played.ends_before
+                             ? "the replay ends before the checkpoint"
+                             : "the replay is damaged after frame " + std::to_string(i) + ", before the checkpoint";
             return played;
         }
     ReplayInput input(reader);

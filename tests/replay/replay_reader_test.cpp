@@ -11,6 +11,7 @@
 #include "replay/recording.h"
 #include "replay/replay_codec.h"
 #include "replay/replay_file.h"
+#include "snapshot/snapshot.h"
 #include "support/crafted_replays.h"
 #include "support/fakes.h"
 #include "support/replay_streams.h"
@@ -69,6 +70,23 @@ std::string deflated(const std::string& raw) {
                         raw.size(), 6),
               Z_OK);
     out.resize(size);
+    return out;
+}
+
+// The start of a zlib stream of `raw`, flushed but not finished, as a writer leaves it when it is
+// killed.
+std::string flushed(const std::string& raw) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+    std::string out(compressBound(raw.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    zs.avail_in = static_cast<uInt>(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_SYNC_FLUSH), Z_OK);
+    EXPECT_EQ(zs.avail_in, 0u);
+    out.resize(out.size() - zs.avail_out);
+    deflateEnd(&zs);
     return out;
 }
 
@@ -155,6 +173,12 @@ TEST(ReplayReader, GoesBackToTheFirstFrameAtAnyTime) {
     EXPECT_FALSE(reader->ending()) << "the ending is known before the frames are read again";
     EXPECT_EQ(rest_of(*reader), frames);
     EXPECT_EQ(reader->ending(), (Ending{130, Outcome::lost, 9}));
+    // A header handed over is read again by going back.
+    EXPECT_EQ(reader->take_header().files, BattleStream::header().files);
+    EXPECT_TRUE(reader->header().files.empty());
+    ASSERT_TRUE(reader->rewind(error)) << error;
+    EXPECT_EQ(reader->header().files, BattleStream::header().files);
+    EXPECT_EQ(rest_of(*reader), frames);
 
     // A file that can no longer be read from its start gives no frame more.
     written(dir.path() / "b.replay", frames, std::nullopt);
@@ -308,4 +332,66 @@ TEST(ReplayReader, AFinishedReplayThatEndsInAZeroByteIsWhole) {
     const Reading expected{frames, Ending{30, Outcome::won, hash}, ""};
     EXPECT_EQ(reading(bytes), expected);
     EXPECT_EQ(reading(bytes + std::string(4096, '\0')), expected);
+}
+
+// While a continued battle's snapshot comes, a chunk that is no snapshot chunk, or would hold more
+// of it than the header said, is damage as soon as its type and length are read: the reader does not
+// decompress the megabytes that its length claims to find so. Cut inside a chunk that fits, the file
+// is cut off in its header.
+TEST(ReplayReader, AChunkThatDoesNotFitTheSnapshotIsDamageAtOnce) {
+    Header header = BattleStream::header();
+    header.snapshot.assign(1000, 's');
+    const std::string head = codec::chunk(codec::ChunkType::header, codec::encode_header(header));
+    // The start of a chunk: its type, its length and 100 bytes of its content.
+    const auto started = [](codec::ChunkType type, std::uint32_t length) {
+        std::string bytes(1, static_cast<char>(type));
+        codec::Encoder(bytes).u32(length);
+        return bytes + std::string(100, 's');
+    };
+    const struct {
+        const char* what;
+        std::string chunk;
+        std::string refused;
+    } cases[] = {
+        {"more than the snapshot's rest", started(codec::ChunkType::snapshot, 2u << 20), "corrupted header"},
+        {"one byte more than it", started(codec::ChunkType::snapshot, 1001), "corrupted header"},
+        {"frames in its place", started(codec::ChunkType::frames, 500), "corrupted header"},
+        {"all of it", started(codec::ChunkType::snapshot, 1000), "cut off in its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(codec::MAGIC);
+        codec::Encoder(bytes).u32(FORMAT_VERSION);
+        bytes += flushed(head + c.chunk);
+        std::string error;
+        EXPECT_FALSE(Reader::from_bytes(bytes, RULES, error));
+        EXPECT_EQ(error, c.refused);
+    }
+}
+
+// A continued battle's snapshot may be as big as the packed file of the biggest state a battle may
+// hold (snapshot::MAX_STATE) where none of it compresses, and no bigger.
+TEST(ReplayReader, TheSnapshotIsBoundedByTheBiggestStateOfABattle) {
+    // The state in its chunks with their headers, compressed, after the snapshot's own preamble.
+    const std::uint64_t most_packed = 12 + compressBound(static_cast<uLong>(snapshot::MAX_STATE + 4096));
+    ASSERT_LE(most_packed, codec::MAX_SNAPSHOT);
+    // A header chunk's content that claims a snapshot of `size` bytes.
+    const auto claiming = [](std::uint64_t size) {
+        std::string content = codec::encode_header(BattleStream::header());
+        content.pop_back();  // the snapshot's size, 0
+        codec::Encoder(content).varint(size);
+        return content;
+    };
+    for (const std::uint64_t size : {most_packed, codec::MAX_SNAPSHOT}) {
+        Header header;
+        std::uint64_t snapshot_size = 0;
+        std::string problem;
+        EXPECT_TRUE(codec::decode_header(claiming(size), header, snapshot_size, problem)) << size << ": " << problem;
+        EXPECT_EQ(snapshot_size, size);
+    }
+    Header header;
+    std::uint64_t snapshot_size = 0;
+    std::string problem;
+    EXPECT_FALSE(codec::decode_header(claiming(codec::MAX_SNAPSHOT + 1), header, snapshot_size, problem));
+    EXPECT_EQ(problem, "the snapshot is too big");
 }
