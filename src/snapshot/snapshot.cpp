@@ -32,6 +32,7 @@
 #include <stdexcept>
 
 #include "game.h"
+#include "io/printable_text.h"
 #include "replay/recording.h"
 #include "scene/scene.h"
 #include "snapshot/battle_walk.h"
@@ -296,7 +297,8 @@ Unpacked unpack(std::string_view file, int rules_version) {
         const std::int64_t signed_rules = from_zigzag(rules);
         if (signed_rules != rules_version)
             return "a snapshot of other battle rules (rules " + std::to_string(signed_rules) + " of velmora " +
-                   result.program_version + "; this program plays rules " + std::to_string(rules_version) + ")";
+                   printable_text(result.program_version) + "; this program plays rules " +
+                   std::to_string(rules_version) + ")";
         if (expected > MAX_STATE) return "the state is larger than a snapshot may be";
         header_end = CHUNK_OVERHEAD + length;
         return {};

@@ -310,10 +310,10 @@ std::string chunk(char type, std::string_view content) {
 }
 
 // A header chunk's content: the program's version, the rules' version (zigzag) and the state's size.
-std::string header(int rules, std::uint64_t size) {
+std::string header(int rules, std::uint64_t size, std::string_view program = "0.1.41") {
     std::string out;
-    out.push_back(6);
-    out += "0.1.41";
+    out.push_back(static_cast<char>(program.size()));
+    out += program;
     std::uint64_t z = (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 31);
     for (std::uint64_t v : {z, size}) {
         while (v >= 0x80) {
@@ -390,6 +390,18 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
          "corrupted state: a yes-or-no value that is neither (at byte 1 of the state)"},
     };
     for (const auto& c : cases) EXPECT_EQ(restore_error(c.bytes), c.error) << c.error;
+}
+
+// A kept file's program version reaches the console, the log and the start screen in the refusal's
+// message: there its control characters are escaped, so that it neither splits the log's line nor
+// moves the terminal's cursor.
+TEST(SnapshotFile, AProgramVersionInAMessageIsEscaped) {
+    const std::string version = "0.1\n[error] forged\x1b[2J\xc2\x9b";
+    const std::string shown = "0.1\\x0a[error] forged\\x1b[2J\\xc2\\x9b";
+    const std::string file = file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0, version)));
+    EXPECT_EQ(snapshot::unpack(file, BATTLE_RULES_VERSION).error,
+              "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) + " of velmora " +
+                  shown + "; this program plays rules " + std::to_string(BATTLE_RULES_VERSION) + ")");
 }
 
 // ---- The summary ----
