@@ -1,6 +1,7 @@
 #include "snapshot/battle_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game.h"
@@ -169,6 +170,10 @@ void walk_random_state(StateArchive& archive, Game& game) {
         archive.fail("a state the random generator cannot take");
 }
 
+// The upgrade steps of a battle's state, by the layout whose fields they make up from an older
+// state's (StateLayout): none yet, the first layout being the only one.
+constexpr std::array<UpgradeStep<Game>, 0> BATTLE_UPGRADES{};
+
 }  // namespace
 
 void walk_battle(StateArchive& archive, Game& game) {
@@ -219,5 +224,8 @@ void walk_battle(StateArchive& archive, Game& game) {
     if (keyboard) archive.field(last_event);
     if (archive.reading() && keyboard && game.keyboard) game.keyboard->last_event = last_event;
 
-    if (archive.reading()) game.set_caption();
+    if (archive.reading()) {
+        upgrade(game, archive.layout(), std::span<const UpgradeStep<Game>>(BATTLE_UPGRADES));
+        game.set_caption();
+    }
 }

@@ -9,7 +9,8 @@
 //              content
 //              CRC-32 (zlib's crc32, u32 LE) of the type, the length and the content
 //
-//   header   = text program_version, zigzag rules_version, varint size of the state
+//   header   = text program_version, zigzag rules_version, from format 4 on varint layout of the
+//              state (StateLayout; the first one before), varint size of the state
 //   summary  = kind (1 byte: 0 a battle of chosen counts, 1 Ultra), varint enemy bases, varint own
 //              bases, seconds on the battlefield (the double's 8 bytes, little-endian), zigzag wall
 //              time kept (seconds since 1970 UTC); from format 3 on also text replay file name
@@ -39,6 +40,8 @@
 #include "snapshot/state_stream.h"
 
 namespace snapshot {
+
+static_assert(OLDEST_KEPT_RULES_VERSION <= BATTLE_RULES_VERSION);
 
 namespace {
 
@@ -163,8 +166,45 @@ std::string header_content(std::size_t state_size) {
     put_varint(out, program.size());
     out.append(program);
     put_zigzag(out, BATTLE_RULES_VERSION);
+    put_varint(out, static_cast<std::uint64_t>(CURRENT_LAYOUT));
     put_varint(out, state_size);
     return out;
+}
+
+// The battle rules a reader takes: a replay's snapshot is read under its own rules alone, a kept
+// battle under any from the oldest kept ones on.
+struct RulesRead {
+    int oldest;
+    int newest;
+    bool kept;
+};
+
+// Why a file of battle rules `rules`, kept by velmora `program`, is not read, or nothing.
+std::string rules_refusal(std::int64_t rules, const std::string& program, RulesRead read) {
+    const int oldest = read.oldest, newest = read.newest;
+    if (rules >= oldest && rules <= newest) return {};
+    const std::string kept = std::to_string(rules);
+    const std::string shown = printable_text(program);
+    if (!read.kept)
+        return "a snapshot of other battle rules (rules " + kept + " of velmora " + shown +
+               "; this program plays rules " + std::to_string(newest) + ")";
+    if (rules > newest)
+        return "kept by a newer velmora (" + shown + ", battle rules " + kept + "; this program plays rules " +
+               std::to_string(newest) + ")";
+    return "kept by velmora " + shown + " under battle rules " + kept +
+           ", older than this program goes on from (rules " + std::to_string(oldest) + " to " + std::to_string(newest) +
+           ")";
+}
+
+// Why a state of this layout, kept by velmora `program`, is not read, or nothing.
+std::string layout_refusal(std::uint64_t layout, const std::string& program) {
+    const auto newest = static_cast<std::uint64_t>(CURRENT_LAYOUT);
+    const auto oldest = static_cast<std::uint64_t>(OLDEST_LAYOUT);
+    if (layout >= oldest && layout <= newest) return {};
+    if (layout > newest)
+        return "kept by a newer velmora (" + printable_text(program) + ", state layout " + std::to_string(layout) +
+               "; this program reads layouts up to " + std::to_string(newest) + ")";
+    return "corrupted data (no such state layout)";
 }
 
 // Inflates a zlib stream piece by piece into `out`; `more` is told of each piece and answers the most
@@ -254,7 +294,10 @@ std::string pack(std::string_view state, const std::optional<Summary>& summary) 
     return out;
 }
 
-Unpacked unpack(std::string_view file, int rules_version) {
+namespace {
+
+// unpack() for a file of the battle rules `rules` takes.
+Unpacked unpack_within(std::string_view file, RulesRead rules_read) {
     Unpacked result;
     auto refuse = [&result](std::string why) {
         result.state.clear();
@@ -287,18 +330,19 @@ Unpacked unpack(std::string_view file, int rules_version) {
         if (crc_of(whole) != get_u32(chunks, 5 + length)) return "corrupted data (a checksum differs)";
         const std::string_view content = whole.substr(5);
         std::size_t at = 0;
-        std::uint64_t program_size = 0, rules = 0;
+        std::uint64_t program_size = 0, rules = 0, layout = static_cast<std::uint64_t>(StateLayout::FIRST);
         if (!get_varint(content, at, program_size) || program_size > MAX_TEXT || program_size > content.size() - at)
             return "corrupted data (a malformed header)";
         result.program_version.assign(content.substr(at, static_cast<std::size_t>(program_size)));
         at += static_cast<std::size_t>(program_size);
-        if (!get_varint(content, at, rules) || !get_varint(content, at, expected) || at != content.size())
+        if (!get_varint(content, at, rules) || (format >= 4 && !get_varint(content, at, layout)) ||
+            !get_varint(content, at, expected) || at != content.size())
             return "corrupted data (a malformed header)";
         const std::int64_t signed_rules = from_zigzag(rules);
-        if (signed_rules != rules_version)
-            return "a snapshot of other battle rules (rules " + std::to_string(signed_rules) + " of velmora " +
-                   printable_text(result.program_version) + "; this program plays rules " +
-                   std::to_string(rules_version) + ")";
+        if (std::string why = rules_refusal(signed_rules, result.program_version, rules_read); !why.empty()) return why;
+        if (std::string why = layout_refusal(layout, result.program_version); !why.empty()) return why;
+        result.rules_version = static_cast<int>(signed_rules);
+        result.layout = static_cast<StateLayout>(layout);
         if (expected > MAX_STATE) return "the state is larger than a snapshot may be";
         header_end = CHUNK_OVERHEAD + length;
         return {};
@@ -344,8 +388,19 @@ Unpacked unpack(std::string_view file, int rules_version) {
     return result;
 }
 
-std::string restore_state(std::string_view state, Game& game) {
-    StateReader reader(state);
+}  // namespace
+
+Unpacked unpack(std::string_view file, int rules_version) {
+    return unpack_within(file, {rules_version, rules_version, false});
+}
+
+Unpacked unpack_kept(std::string_view file) {
+    return unpack_within(file, {OLDEST_KEPT_RULES_VERSION, BATTLE_RULES_VERSION, true});
+}
+
+std::string restore_state(std::string_view state, Game& game, StateLayout layout) {
+    if (!is_known_layout(layout)) return "corrupted state: a layout this program does not read";
+    StateReader reader(state, layout);
     try {
         walk_battle(reader, game);
         if (!reader.at_end()) reader.fail("bytes after the end of the state");
@@ -358,7 +413,13 @@ std::string restore_state(std::string_view state, Game& game) {
 std::string restore(std::string_view file, Game& game) {
     Unpacked unpacked = unpack(file, BATTLE_RULES_VERSION);
     if (!unpacked.error.empty()) return unpacked.error;
-    return restore_state(unpacked.state, game);
+    return restore_state(unpacked.state, game, unpacked.layout);
+}
+
+std::string restore_kept(std::string_view file, Game& game) {
+    Unpacked unpacked = unpack_kept(file);
+    if (!unpacked.error.empty()) return unpacked.error;
+    return restore_state(unpacked.state, game, unpacked.layout);
 }
 
 }  // namespace snapshot

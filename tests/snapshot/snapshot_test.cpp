@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "base.h"
+#include "crafted_snapshots.h"
 #include "game_loop.h"
 #include "modes/mode.h"
 #include "modes/waypoints.h"
@@ -36,17 +37,6 @@
 #include "ux/ux.h"
 
 namespace {
-
-// A game made fresh to restore into, as a continued battle would make one: battlefield, screen and
-// loop, nothing begun; its seed differs from every battle's here.
-struct FreshGame {
-    explicit FreshGame(std::uint64_t seed = 999) : world(seed), loop(world.game, window, input, 0) {}
-    TestWorld world;
-    HeadlessWindow window{{1920, 1080}};
-    FrameFeed input;
-    GameLoop loop;
-    Game& game() { return world.game; }
-};
 
 // A begun battle with a little of everything that is not plain: a drone following an old path that
 // has since been cleared and drawn anew (its list is no longer the path's), two drones sharing that
@@ -288,43 +278,6 @@ std::string restore_error(std::string_view file) {
     return snapshot::restore(file, fresh.game());
 }
 
-// A snapshot file's stream of chunks made by hand, for the refusals that the writer never writes.
-std::string file_of(std::string_view chunks, std::uint32_t format = snapshot::FORMAT_VERSION) {
-    std::string out("VMSNAPSH", 8);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(format >> (8 * i)));
-    uLongf size = compressBound(static_cast<uLong>(chunks.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(chunks.data()),
-              static_cast<uLong>(chunks.size()), 6);
-    packed.resize(size);
-    return out + packed;
-}
-
-std::string chunk(char type, std::string_view content) {
-    std::string out(1, type);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(content.size() >> (8 * i)));
-    out.append(content);
-    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data()), out.size()));
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(crc >> (8 * i)));
-    return out;
-}
-
-// A header chunk's content: the program's version, the rules' version (zigzag) and the state's size.
-std::string header(int rules, std::uint64_t size, std::string_view program = "0.1.41") {
-    std::string out;
-    out.push_back(static_cast<char>(program.size()));
-    out += program;
-    std::uint64_t z = (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 31);
-    for (std::uint64_t v : {z, size}) {
-        while (v >= 0x80) {
-            out.push_back(static_cast<char>(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(static_cast<char>(v));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(SnapshotFile, PacksAndUnpacksTheStateWithTheVersions) {
@@ -369,10 +322,10 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
         {"", "the snapshot is cut short"},
         {"VMSNAP", "the snapshot is cut short"},
         {"VMREPLAY\1\0\0\0xxxx", "not a velmora snapshot"},
-        {std::string("VMSNAPSH\4\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 4, this program reads formats 1 to 3"},
+        {std::string("VMSNAPSH\5\0\0\0", 12) + file.substr(12),
+         "a snapshot of format 5, this program reads formats 1 to 4"},
         {std::string("VMSNAPSH\0\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 0, this program reads formats 1 to 3"},
+         "a snapshot of format 0, this program reads formats 1 to 4"},
         {file.substr(0, file.size() - 3), "the snapshot is cut short"},
         {file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0))),
          "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) +
@@ -408,37 +361,6 @@ TEST(SnapshotFile, AProgramVersionInAMessageIsEscaped) {
 
 namespace {
 
-void put_varint(std::string& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-
-// A format 2 summary chunk's content made by hand: kind, enemy and own bases, the seconds' 8 bytes and
-// the time kept (zigzag).
-std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept) {
-    std::string out(1, static_cast<char>(kind));
-    put_varint(out, enemy);
-    put_varint(out, own);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &seconds, 8);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
-    put_varint(out, (static_cast<std::uint64_t>(kept) << 1) ^ static_cast<std::uint64_t>(kept >> 63));
-    return out;
-}
-
-// The same followed by format 3's link to a replay: its name (length and bytes) and its frames.
-std::string linked_summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept,
-                                 std::string_view replay, std::uint64_t frames) {
-    std::string out = summary_bytes(kind, enemy, own, seconds, kept);
-    put_varint(out, replay.size());
-    out.append(replay);
-    put_varint(out, frames);
-    return out;
-}
-
 // A linked summary with every field sensible and this replay name and frame count.
 std::string linked(std::string_view replay, std::uint64_t frames) {
     return linked_summary_bytes(1, 30, 1, 12.5, 1797000000, replay, frames);
@@ -449,7 +371,10 @@ std::string linked(std::string_view replay, std::uint64_t frames) {
 // leaves room for more than one summary.
 std::string with_summary_chunks(const std::string& between, std::uint32_t format = snapshot::FORMAT_VERSION,
                                 std::uint64_t announced = 3) {
-    return file_of(chunk('H', header(BATTLE_RULES_VERSION, announced)) + between + chunk('S', "abc"), format);
+    return file_of(
+        chunk('H', header(BATTLE_RULES_VERSION, announced, "0.1.41", format >= 4 ? THIS_LAYOUT : NO_LAYOUT)) + between +
+            chunk('S', "abc"),
+        format);
 }
 
 }  // namespace
@@ -592,7 +517,7 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
 // A stream that inflates beyond the state its header announces is stopped there, without holding
 // what follows: 64 MB of zeros after a header that announces 1000 bytes.
 TEST(SnapshotFile, ADecompressionBombIsRefused) {
-    const std::string chunks = chunk('H', header(BATTLE_RULES_VERSION, 1000));
+    const std::string chunks = chunk('H', header(BATTLE_RULES_VERSION, 1000, "0.1.41", NO_LAYOUT));
     z_stream zs{};
     ASSERT_EQ(deflateInit(&zs, 9), Z_OK);
     std::string packed;

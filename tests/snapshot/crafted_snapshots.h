@@ -1,0 +1,103 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game_loop.h"
+#include "replay/headless_window.h"
+#include "snapshot/snapshot.h"
+#include "support/fed_battle.h"
+#include "support/world.h"
+
+// Snapshot files made by hand, for what the writer never writes, and a game to restore them into.
+
+// A game made fresh to restore into, as a continued battle would make one: battlefield, screen and
+// loop, nothing begun; its seed differs from every battle's here.
+struct FreshGame {
+    explicit FreshGame(std::uint64_t seed = 999) : world(seed), loop(world.game, window, input, 0) {}
+    TestWorld world;
+    HeadlessWindow window{{1920, 1080}};
+    FrameFeed input;
+    GameLoop loop;
+    Game& game() { return world.game; }
+};
+
+inline void put_varint(std::string& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+inline void put_zigzag(std::string& out, std::int64_t v) {
+    put_varint(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+// A snapshot file's stream of chunks, compressed behind the magic and the format.
+inline std::string file_of(std::string_view chunks, std::uint32_t format = snapshot::FORMAT_VERSION) {
+    std::string out("VMSNAPSH", 8);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(format >> (8 * i)));
+    uLongf size = compressBound(static_cast<uLong>(chunks.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(chunks.data()),
+              static_cast<uLong>(chunks.size()), 6);
+    packed.resize(size);
+    return out + packed;
+}
+
+// A chunk: its type, its length, the content and the checksum.
+inline std::string chunk(char type, std::string_view content) {
+    std::string out(1, type);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(content.size() >> (8 * i)));
+    out.append(content);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data()), out.size()));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(crc >> (8 * i)));
+    return out;
+}
+
+// The layout a header of formats 1 to 3 leaves unsaid, and the one a header of this format names.
+constexpr std::optional<std::uint64_t> NO_LAYOUT;
+constexpr std::optional<std::uint64_t> THIS_LAYOUT = static_cast<std::uint64_t>(CURRENT_LAYOUT);
+
+// A header chunk's content: the program's version, the rules' version (zigzag), the state's layout
+// (from format 4 on) and the state's size.
+inline std::string header(int rules, std::uint64_t size, std::string_view program = "0.1.41",
+                          std::optional<std::uint64_t> layout = THIS_LAYOUT) {
+    std::string out;
+    put_varint(out, program.size());
+    out += program;
+    put_zigzag(out, rules);
+    if (layout) put_varint(out, *layout);
+    put_varint(out, size);
+    return out;
+}
+
+// A format 2 summary chunk's content: kind, enemy and own bases, the seconds' 8 bytes and the time
+// kept (zigzag).
+inline std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept) {
+    std::string out(1, static_cast<char>(kind));
+    put_varint(out, enemy);
+    put_varint(out, own);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, 8);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+    put_zigzag(out, kept);
+    return out;
+}
+
+// The same followed by format 3's link to a replay: its name (length and bytes) and its frames.
+inline std::string linked_summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds,
+                                        std::int64_t kept, std::string_view replay, std::uint64_t frames) {
+    std::string out = summary_bytes(kind, enemy, own, seconds, kept);
+    put_varint(out, replay.size());
+    out.append(replay);
+    put_varint(out, frames);
+    return out;
+}
