@@ -87,14 +87,19 @@ struct Unpacked {
     std::optional<Summary> summary;       // none in a file packed without one
 };
 
+// What unpack() hands back of a sound file: its state, or nothing of it (the start screen needs
+// only to know that the file is sound and its summary; the state is read again when the battle goes
+// on). Either way the whole file is checked, and at most one copy of the state is held meanwhile.
+enum class Take { state, check_only };
+
 // A snapshot of the battle rules `rules_version` alone, as a replay holds one: a replay is an exact
 // record of its own rules, and so is the battle it continues.
-Unpacked unpack(std::string_view file, int rules_version);
+Unpacked unpack(std::string_view file, int rules_version, Take take = Take::state);
 
 // A kept battle (suspended.snapshot, checkpoint.snapshot): kept under any battle rules from
 // OLDEST_KEPT_RULES_VERSION to this program's, it goes on under this program's. One kept by a newer
 // program is refused and says by which.
-Unpacked unpack_kept(std::string_view file);
+Unpacked unpack_kept(std::string_view file, Take take = Take::state);
 
 // Restores a state of the layout `layout` into a game made fresh: its battlefield made on which no
 // battle has begun, its screen built (for the interface's state) and its loop made (which gives it

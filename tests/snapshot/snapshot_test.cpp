@@ -293,14 +293,21 @@ TEST(SnapshotFile, PacksAndUnpacksTheStateWithTheVersions) {
 
 // Cut anywhere, a snapshot is refused with a reason; with any one byte changed it is refused too,
 // unless the change lies in bits the compressed stream does not read (the padding of its last byte,
-// for one), which leave the same state: a different state never passes.
+// for one), which leave the same state: a different state never passes. A file only checked is
+// refused for the same reason, and hands back no state.
 TEST(SnapshotFile, ACutOrChangedFileIsRefused) {
     const std::string file = varied_file();
     const std::string state = snapshot::unpack(file, BATTLE_RULES_VERSION).state;
+    auto checked = [](std::string_view bytes) {
+        return snapshot::unpack(bytes, BATTLE_RULES_VERSION, snapshot::Take::check_only);
+    };
+    EXPECT_EQ(checked(file).error, "");
+    EXPECT_EQ(checked(file).state, "");
     for (std::size_t size = 0; size < file.size(); ++size) {
         const snapshot::Unpacked cut = snapshot::unpack(file.substr(0, size), BATTLE_RULES_VERSION);
         ASSERT_NE(cut.error, "") << "cut at " << size;
         EXPECT_TRUE(cut.state.empty());
+        EXPECT_EQ(checked(file.substr(0, size)).error, cut.error) << "cut at " << size;
     }
     for (std::size_t at = 0; at < file.size(); ++at) {
         std::string changed = file;
@@ -309,6 +316,7 @@ TEST(SnapshotFile, ACutOrChangedFileIsRefused) {
         if (read.error.empty()) {
             ASSERT_TRUE(same_state(read.state, state)) << "byte " << at;
         }
+        EXPECT_EQ(checked(changed).error, read.error) << "byte " << at;
     }
     EXPECT_EQ(snapshot::unpack(file + "x", BATTLE_RULES_VERSION).error, "data after the end of the snapshot");
 }
