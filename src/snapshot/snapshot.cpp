@@ -284,9 +284,10 @@ public:
         return header_end_ + CHUNK_OVERHEAD + MAX_SUMMARY + expected_ + CHUNK_OVERHEAD * (expected_ / MAX_CHUNK + 1);
     }
     // The stream has ended: why what it held is no whole snapshot, or empty.
-    std::string end() const {
+    std::string end() {
         if (part_ != Part::head || !pending_.empty() || !header_read() || state_read_ != expected_)
             return "the snapshot is cut short";
+        if (result_.summary && !head_checked_) return check_head();
         return {};
     }
 
@@ -297,6 +298,7 @@ private:
     std::string end_chunk();
     std::string read_header(std::string_view content);
     std::string take_state(std::string_view bytes);
+    std::string check_head();
 
     const std::uint32_t format_;
     const RulesRead rules_;
@@ -312,6 +314,8 @@ private:
     std::uint64_t expected_ = 0;    // the state's size, as the header tells it
     std::uint64_t header_end_ = 0;  // 0 until the header is read
     std::uint64_t state_read_ = 0;
+    std::string head_;  // the state's first bytes, while only checked
+    bool head_checked_ = false;
 };
 
 std::string StreamReader::take(std::string_view& bytes, bool header_only) {
@@ -407,8 +411,20 @@ std::string StreamReader::read_header(std::string_view content) {
 
 std::string StreamReader::take_state(std::string_view bytes) {
     state_read_ += bytes.size();
-    if (take_ == Take::state) result_.state.append(bytes);
+    if (take_ == Take::state)
+        result_.state.append(bytes);
+    else if (result_.summary && head_.size() < MOST_HEAD_BYTES)
+        head_.append(bytes.substr(0, std::min(bytes.size(), MOST_HEAD_BYTES - head_.size())));
+    // The summary is checked against the state as soon as the state's head is there.
+    if (result_.summary && !head_checked_ && state_read_ >= std::min<std::uint64_t>(expected_, MOST_HEAD_BYTES))
+        return check_head();
     return {};
+}
+
+std::string StreamReader::check_head() {
+    head_checked_ = true;
+    const std::string_view head = take_ == Take::state ? std::string_view(result_.state) : std::string_view(head_);
+    return check_summary_seconds(head.substr(0, MOST_HEAD_BYTES), result_.layout, result_.summary->seconds);
 }
 
 // unpack() for a file of the battle rules `rules` takes.

@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "game_clock.h"
 #include "game_loop.h"
+#include "random.h"
 #include "replay/headless_window.h"
+#include "snapshot/battle_walk.h"
 #include "snapshot/snapshot.h"
+#include "snapshot/state_stream.h"
+#include "support/fakes.h"
 #include "support/fed_battle.h"
 #include "support/world.h"
 
@@ -100,4 +105,21 @@ inline std::string linked_summary_bytes(int kind, std::uint64_t enemy, std::uint
     out.append(replay);
     put_varint(out, frames);
     return out;
+}
+
+// The head of a state (BattleHead) of a battle that started at 0 on its clock and has been `seconds`
+// on the battlefield, as a summary of it tells them: enough of a state for unpack(), which checks a
+// summary against its state's head, but for no restore.
+inline std::string state_head(double seconds) {
+    SeededRandom random(5);
+    FakeClock wall;
+    GameClock clock(wall);
+    clock.start(seconds);
+    long long loop = 25, score = 500000;
+    bool running = true, paused = false, path_definition_mode = false;
+    double fps = 25;
+    std::optional<double> start_time = 0.0;
+    StateWriter writer;
+    walk_battle_head(writer, {&random, clock, loop, score, running, paused, fps, path_definition_mode, start_time});
+    return writer.take_bytes();
 }

@@ -374,36 +374,55 @@ std::string linked(std::string_view replay, std::uint64_t frames) {
     return linked_summary_bytes(1, 30, 1, 12.5, 1797000000, replay, frames);
 }
 
-// A file of the state "abc" with these chunks between the header and the state. The header may
-// announce more state, so that the stream's bound (a header, one summary and the state announced)
-// leaves room for more than one summary.
+// The head of a state that tells the 12.5 s of the summaries here.
+const std::string& twelve_and_a_half() {
+    static const std::string head = state_head(12.5);
+    return head;
+}
+
+// A file of that state with these chunks between the header and the state. The header may announce
+// `more` state, so that the stream's bound (a header, one summary and the state announced) leaves
+// room for more than one summary.
 std::string with_summary_chunks(const std::string& between, std::uint32_t format = snapshot::FORMAT_VERSION,
-                                std::uint64_t announced = 3) {
+                                std::uint64_t more = 0) {
+    const std::string& state = twelve_and_a_half();
     return file_of(
-        chunk('H', header(BATTLE_RULES_VERSION, announced, "0.1.41", format >= 4 ? THIS_LAYOUT : NO_LAYOUT)) + between +
-            chunk('S', "abc"),
+        chunk('H', header(BATTLE_RULES_VERSION, state.size() + more, "0.1.41", format >= 4 ? THIS_LAYOUT : NO_LAYOUT)) +
+            between + chunk('S', state),
         format);
 }
 
 }  // namespace
 
-// The summary comes back as it went in, beside the state; cut anywhere, the file gives neither.
+// The summary comes back as it went in, beside the state; cut anywhere, the file gives neither. Its
+// time on the battlefield is the one its state tells.
 TEST(SnapshotSummary, PacksAndUnpacksBesideTheState) {
     VariedBattle battle;
     const std::string state = snapshot::take(battle.world.game);
+    const double seconds = *battle.world.game.game_duration();
     const snapshot::Summary summaries[] = {
-        {false, 3, 1, 125.375, 1797000000, "20261211-144000.replay", 3125},
-        {true, 30, 1, 0, 0, "", 0},
-        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_SECONDS, -1,
+        {false, 3, 1, seconds, 1797000000, "20261211-144000.replay", 3125},
+        {true, 30, 1, seconds, 0, "", 0},
+        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, seconds, -1,
          std::string(snapshot::MOST_REPLAY_NAME - 7, 'x') + ".replay", snapshot::MOST_REPLAY_FRAMES},
-        {true, 30, 1, 1e-9, std::int64_t{1} << 40, "20261211-144000-2.replay", 0},
+        {true, 30, 1, seconds, std::int64_t{1} << 40, "20261211-144000-2.replay", 0},
     };
     for (const snapshot::Summary& summary : summaries) {
         const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(state, summary), BATTLE_RULES_VERSION);
-        ASSERT_EQ(read.error, "") << summary.seconds;
+        ASSERT_EQ(read.error, "") << summary.kept_at;
         ASSERT_TRUE(read.summary.has_value());
         EXPECT_EQ(*read.summary, summary);
         EXPECT_TRUE(same_state(read.state, state));
+    }
+    // The times at their bounds, beside states whose heads tell them.
+    for (const double told : {0.0, 1e-9, 125.375, snapshot::MOST_SUMMARY_SECONDS}) {
+        const std::string head = state_head(told);
+        const snapshot::Summary summary{true, 30, 1, told, 1797000000, "", 0};
+        const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(head, summary), BATTLE_RULES_VERSION);
+        ASSERT_EQ(read.error, "") << told;
+        ASSERT_TRUE(read.summary.has_value());
+        EXPECT_EQ(*read.summary, summary);
+        EXPECT_EQ(read.state, head);
     }
     EXPECT_FALSE(snapshot::unpack(snapshot::pack(state), BATTLE_RULES_VERSION).summary.has_value());
 
@@ -438,7 +457,7 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
     ASSERT_EQ(read.error, "");
     ASSERT_TRUE(read.summary.has_value());
     EXPECT_EQ(*read.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000, "20261211-144000.replay", 1500}));
-    EXPECT_EQ(read.state, "abc");
+    EXPECT_EQ(read.state, twelve_and_a_half());
     // Format 2's summary, without a link, still reads.
     const std::string unlinked = summary_bytes(1, 30, 1, 12.5, 1797000000);
     const snapshot::Unpacked old = snapshot::unpack(with_summary_chunks(chunk('K', unlinked), 2), BATTLE_RULES_VERSION);
@@ -502,10 +521,10 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
         {"a replay name too long",
          with_summary_chunks(chunk('K', linked(std::string(snapshot::MOST_REPLAY_NAME - 6, 'x') + ".replay", 5))),
          no_replay_name},
-        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(200, '\0')), 3, 400), malformed},
+        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(200, '\0')), 3, 397), malformed},
         {"a chunk past the stream's bound", with_summary_chunks(chunk('K', good + std::string(200, '\0'))),
          "corrupted data (more state than announced)"},
-        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 3, 100),
+        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 3, 97),
          "corrupted data (an unknown chunk)"},
         {"a summary after the state",
          file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('S', "abc") + chunk('K', good)),
