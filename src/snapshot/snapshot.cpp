@@ -32,12 +32,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base.h"
 #include "game.h"
 #include "io/printable_text.h"
 #include "replay/recording.h"
 #include "scene/scene.h"
 #include "snapshot/battle_walk.h"
 #include "snapshot/state_stream.h"
+#include "ux/keyboard.h"
 
 namespace snapshot {
 
@@ -208,6 +210,31 @@ std::string layout_refusal(std::uint64_t layout, const std::string& program) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a state holds besides its drones, however long the battle: the random generator's state, the
+// terrain, a thousand bases a side, the player's drone classes, the messages, the frame-time graph,
+// and the waypoints a player may draw, paused or not (one a tenth of a second at most).
+constexpr double MOST_FIXED_STATE = 4 << 20;
+// The most a drone takes: its full trail (Rover::MAX_TRAIL points of 16 bytes), its make, place,
+// name and strategies. One with a full trail takes about 1.7 KB.
+constexpr double MOST_DRONE_STATE = 2048;
+// The biggest swarm a key launches (Scene::set_spawn_batch_size).
+constexpr double MOST_SWARM = 10;
+
+}  // namespace
+
+std::uint64_t most_state(double seconds, int enemy_bases) {
+    // The first spawns (a swarm, and a drone a base), then a drone a base in each launch interval,
+    // and a swarm for each key the keyboard takes, one a lockout at most: a key in a paused frame
+    // launches nothing, and the key that ends a pause starts the lockout anew.
+    const double launches = std::floor(seconds / EnemyBase::spawn_interval) + 2;
+    const double keys = std::floor(seconds / Keyboard::delay) + 1;
+    const double drones = MOST_SWARM + enemy_bases * launches + MOST_SWARM * keys;
+    const double most = MOST_FIXED_STATE + MOST_DRONE_STATE * drones;
+    return most >= static_cast<double>(MAX_STATE) ? MAX_STATE : static_cast<std::uint64_t>(most);
+}
 
 bool is_linkable_replay_name(std::string_view name) {
     constexpr std::string_view suffix = ".replay";
@@ -384,6 +411,10 @@ std::string StreamReader::end_chunk() {
     if (type_ == 'K') {
         Summary summary;
         if (std::string why = read_summary(pending_, format_, summary); !why.empty()) return why;
+        // What its state may hold is known now, before any of the state is inflated.
+        if (expected_ > most_state(summary.seconds, summary.enemy_bases))
+            return "corrupted data (more state than a battle of " + std::to_string(std::llround(summary.seconds)) +
+                   " s can hold)";
         result_.summary = summary;
     }
     return {};

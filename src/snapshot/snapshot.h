@@ -27,8 +27,16 @@ inline constexpr int OLDEST_FORMAT_VERSION = 1;
 // on, under this program's rules. Raised only when a kept battle of older rules can no longer go on.
 inline constexpr int OLDEST_KEPT_RULES_VERSION = 3;
 
-// The most a state may hold, decompressed: a snapshot that claims more is refused unread.
-inline constexpr std::uint64_t MAX_STATE = 256ull << 20;
+// The most a state may hold, decompressed: a snapshot that claims more is refused unread. A drone
+// with a full trail takes about 1.7 KB, so this holds some 38,000 of them: a long Ultra game has
+// about 8,000, the largest battle the benchmarks play 32,000 (54 MB).
+inline constexpr std::uint64_t MAX_STATE = 64ull << 20;
+
+// The most state a kept battle may hold after `seconds` on the battlefield against `enemy_bases`
+// enemy bases, the drones coming as fast as the launch rules let them, each with its trail full;
+// never more than MAX_STATE. A file whose summary tells a battle that cannot hold its state is
+// refused before its state is inflated.
+std::uint64_t most_state(double seconds, int enemy_bases);
 
 // The battle's state as bytes (walk_battle written out). The game must have its battlefield.
 std::string take(const Game& game);

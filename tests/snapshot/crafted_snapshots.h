@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "game_loop.h"
 #include "random.h"
 #include "replay/headless_window.h"
+#include "replay/recording.h"
 #include "snapshot/battle_walk.h"
 #include "snapshot/snapshot.h"
 #include "snapshot/state_stream.h"
@@ -122,4 +124,53 @@ inline std::string state_head(double seconds) {
     StateWriter writer;
     walk_battle_head(writer, {&random, clock, loop, score, running, paused, fps, path_definition_mode, start_time});
     return writer.take_bytes();
+}
+
+// A kept file of an Ultra battle whose summary tells `seconds`, whose state is `head` followed by
+// zeros up to `size` bytes, every chunk whole and checked: a compression bomb, some 1 KB of file for
+// each MB its state inflates to.
+inline std::string file_of_zeros(std::string_view head, std::uint64_t size, double seconds) {
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    std::string packed;
+    auto feed = [&](std::string_view in, int flush) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        zs.avail_in = static_cast<uInt>(in.size());
+        char out[1 << 16];
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(out);
+            zs.avail_out = sizeof out;
+            deflate(&zs, flush);
+            packed.append(out, sizeof out - zs.avail_out);
+        } while (zs.avail_out == 0 || zs.avail_in > 0);
+    };
+    feed(chunk('H', header(BATTLE_RULES_VERSION, size)) +
+             chunk('K', linked_summary_bytes(1, 30, 1, seconds, 1797000000, "", 0)),
+         Z_NO_FLUSH);
+    const std::string zeros(1 << 20, '\0');
+    const std::uint64_t most_chunk = 16u << 20;
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint64_t length = std::min(most_chunk, size - done);
+        std::string start(1, 'S');
+        for (int i = 0; i < 4; ++i) start.push_back(static_cast<char>(length >> (8 * i)));
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(start.data()), 5);
+        feed(start, Z_NO_FLUSH);
+        for (std::uint64_t at = 0; at < length;) {
+            std::string piece = zeros.substr(0, std::min<std::uint64_t>(zeros.size(), length - at));
+            // The head begins the first piece (it is far shorter than one).
+            if (done == 0 && at == 0) piece.replace(0, std::min(head.size(), piece.size()), head);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+            feed(piece, Z_NO_FLUSH);
+            at += piece.size();
+        }
+        std::string end;
+        for (int i = 0; i < 4; ++i) end.push_back(static_cast<char>(crc >> (8 * i)));
+        feed(end, Z_NO_FLUSH);
+        done += length;
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&zs);
+    std::string out("VMSNAPSH", 8);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(snapshot::FORMAT_VERSION >> (8 * i)));
+    return out + packed;
 }

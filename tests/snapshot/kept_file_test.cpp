@@ -1,13 +1,16 @@
 // What a kept file claims is checked before the start screen shows it: its summary's time against
-// its state's.
+// its state's, and the state's size against what a battle of that time can hold.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <string>
 
 #include "crafted_snapshots.h"
 #include "replay/recording.h"
+#include "rovers/rover.h"
 #include "snapshot/snapshot.h"
+#include "support/crowded_battle.h"
 
 namespace {
 
@@ -86,4 +89,46 @@ TEST(KeptSummary, AStateThatTellsNoSuchTimeIsRefused) {
         EXPECT_EQ(error_of(snapshot::pack(c.state, summary)), c.error);
         EXPECT_EQ(error_of(snapshot::pack(c.state, summary), snapshot::Take::check_only), c.error);
     }
+}
+
+// A battle holds the more state the longer it has been on the battlefield, never more than
+// MAX_STATE; the most crowded battle the launch rules let a minute of Ultra make, every trail full,
+// holds no more than that.
+TEST(KeptBounds, TheMostCrowdedBattleOfAMinuteFits) {
+    for (double seconds = 0; seconds < 1e4; seconds = seconds * 2 + 1)
+        EXPECT_LE(snapshot::most_state(seconds, 30), snapshot::most_state(seconds * 2 + 1, 30));
+    EXPECT_EQ(snapshot::most_state(snapshot::MOST_SUMMARY_SECONDS, snapshot::MOST_SUMMARY_BASES), snapshot::MAX_STATE);
+    EXPECT_LT(snapshot::most_state(60, 30), snapshot::MAX_STATE);
+
+    // The first spawns, a drone a base each launch interval, a swarm of ten each key.
+    const int drones = 10 + 30 * (1 + 1) + 10 * (1 + 300);
+    CrowdedBattle battle(drones, 300);
+    Game& game = battle.world.game;
+    game.game_clock.start(*game.start_time + 60);
+    for (Rover* rover : game.scene->rovers())
+        while (rover->map.size() < Rover::MAX_TRAIL)
+            rover->map.emplace_back(Position(0.1 * rover->map.size() + 0.3, -4.7), rover->enemy);
+    const std::string state = snapshot::take(game);
+    const snapshot::Summary summary = snapshot::summarize(game, 1797000000);
+    ASSERT_EQ(summary.seconds, 60);
+    EXPECT_LE(state.size(), snapshot::most_state(60, 30));
+    const snapshot::Unpacked read = snapshot::unpack_kept(snapshot::pack(state, summary));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.state.size(), state.size());
+}
+
+// A file whose header announces more state than the battle its summary tells can hold is refused as
+// soon as the summary is read, before any of its state is inflated (here the file holds none).
+TEST(KeptBounds, MoreStateThanTheBattleCanHoldIsRefusedUninflated) {
+    const std::string head = state_head(12.5);
+    const std::string summary = summary_bytes(1, 30, 1, 12.5, 1797000000) + std::string(2, '\0');
+    auto announcing = [&](std::uint64_t size) {
+        return file_of(chunk('H', header(BATTLE_RULES_VERSION, size)) + chunk('K', summary));
+    };
+    const std::uint64_t most = snapshot::most_state(12.5, 30);
+    EXPECT_EQ(error_of(announcing(most + 1)), "corrupted data (more state than a battle of 13 s can hold)");
+    EXPECT_EQ(error_of(announcing(most + 1), snapshot::Take::check_only),
+              "corrupted data (more state than a battle of 13 s can hold)");
+    EXPECT_EQ(error_of(announcing(most)), "the snapshot is cut short");
+    EXPECT_EQ(error_of(announcing(snapshot::MAX_STATE + 1)), "the state is larger than a snapshot may be");
 }

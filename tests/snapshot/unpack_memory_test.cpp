@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "crafted_snapshots.h"
 #include "replay/recording.h"
 #include "rovers/rover.h"
 #include "snapshot/snapshot.h"
@@ -101,4 +102,28 @@ TEST(UnpackMemory, AStateIsHeldOnceAndACheckedOneNotAtAll) {
     ASSERT_EQ(checked.error, "");
     EXPECT_EQ(checked.state, "");
     EXPECT_LT(check, 256u << 10);
+}
+
+// A crafted file of the most state a snapshot may hold, zeros after a head that agrees with its
+// summary, is checked through holding almost nothing (it once held 256 MB twice over), and only a
+// continued battle holds its state, once.
+TEST(UnpackMemory, ACompressionBombIsCheckedThroughInLittleMemory) {
+    const double seconds = 1e6;
+    ASSERT_EQ(snapshot::most_state(seconds, 30), snapshot::MAX_STATE);
+    const std::string file = file_of_zeros(state_head(seconds), snapshot::MAX_STATE, seconds);
+    EXPECT_LT(file.size(), snapshot::MAX_STATE / 500);
+
+    snapshot::Unpacked checked;
+    const std::size_t check = peak_heap_of([&] { checked = snapshot::unpack_kept(file, snapshot::Take::check_only); });
+    EXPECT_EQ(checked.error, "");
+    EXPECT_LT(check, 256u << 10);
+
+    snapshot::Unpacked read;
+    const std::size_t whole = peak_heap_of([&] { read = snapshot::unpack_kept(file); });
+    EXPECT_EQ(read.state.size(), snapshot::MAX_STATE);
+    EXPECT_LT(whole, snapshot::MAX_STATE + (256u << 10));
+
+    // The 261 KB file of 256 MB is refused at its header.
+    EXPECT_EQ(snapshot::unpack_kept(file_of_zeros(state_head(seconds), 256u << 20, seconds)).error,
+              "the state is larger than a snapshot may be");
 }
