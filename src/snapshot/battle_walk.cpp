@@ -199,8 +199,9 @@ void walk_battle_head(StateArchive& archive, const BattleHead& head) {
     archive.field(head.running);
     archive.field(head.paused);
     archive.field(head.fps);
+    archive.check(head.fps >= 0, "a negative frame rate");
     archive.field(head.path_definition_mode);
-    archive.field(head.start_time);
+    archive.seconds(head.start_time);
 }
 
 std::string check_summary_seconds(std::string_view head, StateLayout layout, double seconds) {
@@ -259,7 +260,7 @@ void walk_battle(StateArchive& archive, Game& game) {
     bool keyboard = game.keyboard != nullptr;
     double last_event = keyboard ? game.keyboard->last_event : 0;
     archive.field(keyboard);
-    if (keyboard) archive.field(last_event);
+    if (keyboard) archive.seconds(last_event);
     if (archive.reading() && keyboard && game.keyboard) game.keyboard->last_event = last_event;
 
     if (archive.reading()) {

@@ -61,6 +61,15 @@ void upgrade(Target& target, StateLayout read, std::span<const UpgradeStep<Targe
         if (read < step.layout) step.make_up(target);
 }
 
+// The bounds a reader holds restored numbers to: far beyond anything a battle comes near, and near
+// enough that no sum, product or whole number the rules make of such numbers overflows (a time on
+// the battlefield shown in whole seconds, a health in whole percent, a detonation's damage added to
+// the budget).
+inline constexpr double MOST_SECONDS = 1e12;   // a time on any clock a battle has run on, or a span of one
+inline constexpr double MOST_METRES = 1e9;     // a place or a size, on the battlefield or off it
+inline constexpr double MOST_DEGREES = 1e12;   // a heading, turned round and round
+inline constexpr double MOST_STRENGTH = 1e12;  // a durability, a warhead, a detection or relay distance
+
 // Whether drones can be built from the class: the nearest record of its line that names a chassis
 // names one, and some record gives a durability (the generic record alone gives neither).
 bool class_builds_drones(const DroneClass& drone_class);
@@ -111,6 +120,17 @@ public:
         }
         if (value) field(*value);
     }
+
+    // Doubles that the reader holds to the bounds above: a time (within MOST_SECONDS of 0), a place
+    // or a size (within MOST_METRES) and a heading (within MOST_DEGREES).
+    void seconds(double& value) { bounded(value, MOST_SECONDS, "a time out of range"); }
+    void seconds(std::optional<double>& value);
+    void metres(double& value) { bounded(value, MOST_METRES, "a place or a size out of range"); }
+    void metres(Vec2& value) {
+        metres(value.x);
+        metres(value.y);
+    }
+    void degrees(std::optional<double>& value);
 
     // A field that the layout `since` added, walked only in the layouts that have it: reading an
     // older one leaves `value` as it was (its default, or what an upgrade step makes of it).
@@ -170,6 +190,11 @@ protected:
     virtual std::string where() const { return {}; }
 
 private:
+    void bounded(double& value, double most, const char* what) {
+        put(value);
+        check(value >= -most && value <= most, what);
+    }
+
     struct ObjectFixup {
         SceneObject** slot;
         std::uint64_t kind;
