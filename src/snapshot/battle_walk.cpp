@@ -176,7 +176,8 @@ void walk_random_state(StateArchive& archive, RandomSource* random) {
 // clock's flag and three doubles, two counters, three flags, the frame rate and the start time.
 static_assert(MOST_HEAD_BYTES >= MOST_RANDOM_STATE + 1 + 3 + (1 + 3 * 8) + 2 * 10 + 3 + 8 + (1 + 8));
 
-// A wall clock for a game clock that is only read: it never stands anywhere.
+// The wall clock of a game clock that is only read back: it tells no time, as a game clock that no
+// frame has set tells none of the battle's.
 class NoWallClock : public Clock {
 public:
     double now() const override { return std::numeric_limits<double>::quiet_NaN(); }

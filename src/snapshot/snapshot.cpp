@@ -209,10 +209,6 @@ std::string layout_refusal(std::uint64_t layout, const std::string& program) {
     return "corrupted data (no such state layout)";
 }
 
-}  // namespace
-
-namespace {
-
 // What a state holds besides its drones, however long the battle: the random generator's state, the
 // terrain, a thousand bases a side, the player's drone classes, the messages, the frame-time graph,
 // and the waypoints a player may draw, paused or not (one a tenth of a second at most).
