@@ -24,11 +24,13 @@ void ArmyBase::get_drawing_functions(double scale, DrawEntries& out) const {
 }
 
 void ArmyBase::walk(StateArchive& archive) {
-    archive.field(position_.x);
-    archive.field(position_.y);
-    archive.field(position_.angle);
+    archive.metres(position_.x);
+    archive.metres(position_.y);
+    archive.degrees(position_.angle);
     archive.field(visible_);
     archive.field(damage);
+    // Damage only grows, from none.
+    archive.check(damage >= 0, "a negative damage");
 }
 
 void ArmyBase::spawn_swarm(const std::shared_ptr<DroneClass>& drone_class, int swarm_size) {
@@ -107,5 +109,5 @@ void EnemyBase::do_() {
 
 void EnemyBase::walk(StateArchive& archive) {
     ArmyBase::walk(archive);
-    archive.field(spawn_start);
+    archive.seconds(spawn_start);
 }

@@ -19,7 +19,7 @@ void GameClock::set_frame(double wall_time, bool paused) {
 
 void GameClock::walk(StateArchive& archive) {
     archive.field(set_);
-    archive.field(time_);
-    archive.field(last_wall_);
-    archive.field(paused_total_);
+    archive.seconds(time_);
+    archive.seconds(last_wall_);
+    archive.seconds(paused_total_);
 }

@@ -25,6 +25,8 @@ public:
     double paused_total() const { return paused_total_; }
     // The wall time of the last frame, or of the start.
     double last_wall() const { return last_wall_; }
+    // Whether the battle has started or the loop has set it: until then it follows the wall clock.
+    bool is_set() const { return set_; }
     // Whether it has been set, the battle's time, the last wall time and the paused time.
     void walk(StateArchive& archive);
 

@@ -44,6 +44,10 @@ void SimpleChassis::update(double time_elapsed) {
 void SimpleChassis::walk(StateArchive& archive) {
     archive.field(speed_);
     archive.field(rotation_speed_);
+    // As set_speed() and set_rotation_speed() hold them.
+    archive.check(speed_ >= -max_speed() && speed_ <= max_speed() && rotation_speed_ >= -max_rotation_speed() &&
+                      rotation_speed_ <= max_rotation_speed(),
+                  "a speed beyond the chassis");
 }
 
 void SimpleChassis::stop() {

@@ -40,6 +40,7 @@ void ModeGoStraight::walk(StateArchive& archive) {
 
 void ModeGoStraightForTime::walk(StateArchive& archive) {
     ModeGoStraight::walk(archive);
-    archive.field(timeout);
-    archive.field(end_time);
+    archive.seconds(timeout);
+    archive.seconds(end_time);
+    archive.check(timeout >= 0, "a negative time");
 }

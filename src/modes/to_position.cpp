@@ -62,6 +62,6 @@ std::string ModeToPosition::text() const {
 void ModeToPosition::walk(StateArchive& archive) {
     Mode::walk(archive);
     archive.object(target_);
-    archive.field(point_);
+    archive.metres(point_);
     archive.field(point_text_);
 }

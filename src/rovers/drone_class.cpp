@@ -102,9 +102,17 @@ void DroneClass::walk(StateArchive& archive) {
     archive.field(own.waypoint_proximity);
     archive.field(own.wreck_cross_size);
     archive.field(own.user_defined);
-    // As the class files hold them: a durability above 0, no negative warhead or detection distance.
+    // As the class files hold them: a durability above 0, no negative warhead or distance; and none
+    // so great that the rules' sums of them overflow.
+    auto within = [](const std::optional<double>& value, double least) {
+        return !value || (*value >= least && *value <= MOST_STRENGTH);
+    };
     archive.check(!own.max_damage || *own.max_damage > 0, "a drone class of no durability");
     archive.check(!own.detonation_damage || *own.detonation_damage >= 0, "a drone class of negative warhead");
     archive.check(!own.detect_distance || *own.detect_distance >= 0, "a drone class of negative detection");
+    archive.check(within(own.max_damage, 0) && within(own.detonation_damage, 0) && within(own.detect_distance, 0) &&
+                      (!own.downlink_connection_distance || within(*own.downlink_connection_distance, 0)) &&
+                      within(own.waypoint_proximity, 0),
+                  "a drone class's number out of range");
     archive.check(!own.class_name || own.class_name->size() <= 256, "a drone class name too long");
 }

@@ -57,17 +57,19 @@ Rover::Rover(DroneClassPtr drone_class_, std::string ip_, Scene& scene, bool ene
 Rover::~Rover() = default;
 
 void Rover::walk(StateArchive& archive) {
-    archive.field(position_.x);
-    archive.field(position_.y);
-    archive.field(position_.angle);
+    archive.metres(position_.x);
+    archive.metres(position_.y);
+    archive.degrees(position_.angle);
     archive.field(visible_);
     archive.field(damage);
+    // Damage only grows, from none.
+    archive.check(damage >= 0, "a negative damage");
     // The strategy before the chassis: a restored spiral sets the drone's speed as it is made.
     driver.walk(archive);
     chassis.walk(archive);
     std::size_t points = archive.items(map.size(), 16, MAX_TRAIL);
     if (archive.reading()) map.assign(points, HistoricalPosition(Position(0, 0), enemy));
-    for (HistoricalPosition& point : map) archive.field(point.position);
+    for (HistoricalPosition& point : map) archive.metres(point.position);
     archive.field(historical_position_skip_counter);
     archive.check(
         historical_position_skip_counter >= 0 && historical_position_skip_counter <= historical_position_frequency,

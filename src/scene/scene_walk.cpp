@@ -32,9 +32,9 @@ constexpr int MOST_BASES = 1000;  // as scene.json allows
 void Scene::walk(StateArchive& archive) {
     if (archive.reading() && (!rovers_.empty() || !home_bases.empty() || !enemy_bases.empty() || !swarms.empty()))
         throw std::logic_error("a battle is restored only on a battlefield where none has begun");
-    archive.field(map_position.x);
-    archive.field(map_position.y);
-    archive.field(map_position.angle);
+    archive.metres(map_position.x);
+    archive.metres(map_position.y);
+    archive.degrees(map_position.angle);
     archive.field(drone_index);
     archive.check(drone_index >= 0 && drone_index <= MOST_DRONE_NUMBER, "a drone number out of range");
     archive.field(home_bases_count);
@@ -84,17 +84,17 @@ void Scene::walk_terrain(StateArchive& archive) {
             int kind = terrain_kind(object);
             if (kind == TERRAIN_KINDS) archive.fail("terrain of a kind snapshots do not know");
             archive.field(kind);
-            archive.field(object.position().x);
-            archive.field(object.position().y);
+            archive.metres(object.position().x);
+            archive.metres(object.position().y);
             if (kind == TREE) {
                 auto& tree = static_cast<Tree&>(object);
-                archive.field(const_cast<double&>(tree.radius_trunk));
-                archive.field(const_cast<double&>(tree.radius_crown));
+                archive.metres(const_cast<double&>(tree.radius_trunk));
+                archive.metres(const_cast<double&>(tree.radius_crown));
             } else {
                 auto& rectangle = static_cast<Rectangle&>(object);
                 double width = rectangle.width(), height = rectangle.height();
-                archive.field(width);
-                archive.field(height);
+                archive.metres(width);
+                archive.metres(height);
             }
             bool visible = object.visible();
             archive.field(visible);
@@ -109,10 +109,11 @@ void Scene::walk_terrain(StateArchive& archive) {
         bool visible = false;
         archive.field(kind);
         archive.check(kind >= 0 && kind < TERRAIN_KINDS, "no such kind of terrain");
-        archive.field(x);
-        archive.field(y);
-        archive.field(a);
-        archive.field(b);
+        archive.metres(x);
+        archive.metres(y);
+        archive.metres(a);
+        archive.metres(b);
+        archive.check(a >= 0 && b >= 0, "terrain of a negative size");
         archive.field(visible);
         std::unique_ptr<SceneObject> object;
         if (kind == TREE)
@@ -146,7 +147,9 @@ void Scene::walk_drones(StateArchive& archive) {
             archive.field(detonation_damage);
             archive.check(drone_class && class_builds_drones(*drone_class), "a drone of a class that builds none");
             archive.check(chassis != nullptr, "a drone without a chassis");
-            archive.check(max_damage > 0 && detect_distance >= 0 && detonation_damage >= 0,
+            archive.check(max_damage > 0 && max_damage <= MOST_STRENGTH && detect_distance >= 0 &&
+                              detect_distance <= MOST_STRENGTH && detonation_damage >= 0 &&
+                              detonation_damage <= MOST_STRENGTH,
                           "a drone's make out of range");
             auto rover = std::make_unique<Rover>(std::move(drone_class), std::move(ip), *this, enemy,
                                                  Rover::Make{max_damage, detect_distance, detonation_damage, *chassis});

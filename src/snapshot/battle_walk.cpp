@@ -1,11 +1,14 @@
 #include "snapshot/battle_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "game.h"
 #include "scene/scene.h"
 #include "snapshot/state_archive.h"
+#include "snapshot/state_stream.h"
 #include "swarm.h"
 #include "ux/cycler.h"
 #include "ux/dialogs/waypoints_dialog.h"
@@ -156,35 +159,77 @@ void walk_selected_swarm(StateArchive& archive, Game& game) {
     }
 }
 
-void walk_random_state(StateArchive& archive, Game& game) {
+void walk_random_state(StateArchive& archive, RandomSource* random) {
     std::optional<std::string> state;
-    if (!archive.reading()) state = game.services.random.state();
+    if (!archive.reading()) state = random->state();
     bool present = state.has_value();
     archive.field(present);
     archive.check(present, "no state of the random generator");
     if (!present) return;
     if (archive.reading()) state.emplace();
     archive.field(*state, MOST_RANDOM_STATE);
-    if (archive.reading() && !game.services.random.set_state(*state))
+    if (archive.reading() && random && !random->set_state(*state))
         archive.fail("a state the random generator cannot take");
 }
 
+// The most the head's fields after the random generator's state take: its flag and length, the
+// clock's flag and three doubles, two counters, three flags, the frame rate and the start time.
+static_assert(MOST_HEAD_BYTES >= MOST_RANDOM_STATE + 1 + 3 + (1 + 3 * 8) + 2 * 10 + 3 + 8 + (1 + 8));
+
+// The wall clock of a game clock that is only read back: it tells no time, as a game clock that no
+// frame has set tells none of the battle's.
+class NoWallClock : public Clock {
+public:
+    double now() const override { return std::numeric_limits<double>::quiet_NaN(); }
+    void sleep(double) override {}
+};
+
+// The upgrade steps of a battle's state, by the layout whose fields they make up from an older
+// state's (StateLayout): none yet, the first layout being the only one.
+constexpr std::array<UpgradeStep<Game>, 0> BATTLE_UPGRADES{};
+
 }  // namespace
+
+void walk_battle_head(StateArchive& archive, const BattleHead& head) {
+    walk_random_state(archive, head.random);
+    head.clock.walk(archive);
+    archive.field(head.loop);
+    archive.check(head.loop >= 0 && head.loop <= MOST_COUNT, "a frame counter out of range");
+    archive.field(head.score);
+    archive.check(head.score >= -MOST_COUNT && head.score <= MOST_COUNT, "a budget out of range");
+    archive.field(head.running);
+    archive.field(head.paused);
+    archive.field(head.fps);
+    archive.check(head.fps >= 0, "a negative frame rate");
+    archive.field(head.path_definition_mode);
+    archive.seconds(head.start_time);
+}
+
+std::string check_summary_seconds(std::string_view head, StateLayout layout, double seconds) {
+    NoWallClock wall;
+    GameClock clock(wall);
+    long long loop = 0, score = 0;
+    bool running = false, paused = false, path_definition_mode = false;
+    double fps = 0;
+    std::optional<double> start_time;
+    StateReader reader(head, layout);
+    try {
+        walk_battle_head(reader, {nullptr, clock, loop, score, running, paused, fps, path_definition_mode, start_time});
+    } catch (const SnapshotError& e) {
+        return std::string("corrupted state: ") + e.what();
+    }
+    if (start_time && !clock.is_set()) return "corrupted data (a summary of a battle whose clock never ran)";
+    // As Game::game_duration() gives them, and summarize() none before the start.
+    const double told = start_time ? clock.now() - *start_time : 0;
+    if (told != seconds) return "corrupted data (the summary's time differs from the state's)";
+    return {};
+}
 
 void walk_battle(StateArchive& archive, Game& game) {
     Scene& scene = *game.scene;
     archive.set_battle(scene, game.own_drone_set.builtins);
-    walk_random_state(archive, game);
-    game.game_clock.walk(archive);
-    archive.field(game.loop);
-    archive.check(game.loop >= 0 && game.loop <= MOST_COUNT, "a frame counter out of range");
-    archive.field(game.score);
-    archive.check(game.score >= -MOST_COUNT && game.score <= MOST_COUNT, "a budget out of range");
-    archive.field(game.running);
-    archive.field(game.paused);
-    archive.field(game.fps);
-    archive.field(game.path_definition_mode);
-    archive.field(game.start_time);
+    walk_battle_head(archive, {&game.services.random, game.game_clock, game.loop, game.score, game.running, game.paused,
+                               game.fps, game.path_definition_mode, game.start_time});
     archive.field(game.exit_message);
 
     // The drone set's classes before the drones, so that the player's records come in its order.
@@ -216,8 +261,11 @@ void walk_battle(StateArchive& archive, Game& game) {
     bool keyboard = game.keyboard != nullptr;
     double last_event = keyboard ? game.keyboard->last_event : 0;
     archive.field(keyboard);
-    if (keyboard) archive.field(last_event);
+    if (keyboard) archive.seconds(last_event);
     if (archive.reading() && keyboard && game.keyboard) game.keyboard->last_event = last_event;
 
-    if (archive.reading()) game.set_caption();
+    if (archive.reading()) {
+        upgrade(game, archive.layout(), std::span<const UpgradeStep<Game>>(BATTLE_UPGRADES));
+        game.set_caption();
+    }
 }

@@ -79,6 +79,20 @@ void StateArchive::field(std::size_t& value) {
     value = wide;
 }
 
+void StateArchive::seconds(std::optional<double>& value) {
+    bool present = value.has_value();
+    put(present);
+    if (reading_) value = present ? std::optional<double>(0) : std::nullopt;
+    if (value) seconds(*value);
+}
+
+void StateArchive::degrees(std::optional<double>& value) {
+    bool present = value.has_value();
+    put(present);
+    if (reading_) value = present ? std::optional<double>(0) : std::nullopt;
+    if (value) bounded(*value, MOST_DEGREES, "a heading out of range");
+}
+
 void StateArchive::field(Angle& value) {
     double degrees = value.value();
     put(degrees);
@@ -303,7 +317,7 @@ void StateArchive::waypoint_list(std::shared_ptr<std::vector<Waypoint>>& list) {
     std::size_t count = items(points.size(), 17);
     if (reading_) points.assign(count, Waypoint{});
     for (Waypoint& point : points) {
-        field(point.position);
+        metres(point.position);
         field(point.color);
     }
 }

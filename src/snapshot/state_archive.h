@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,6 +32,44 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The layouts of a battle's state, oldest first: one for each change to what the walk writes or to
+// the order it writes it in. Never reordered nor renumbered: a change adds one just above NEXT, and
+// walks the fields it adds with StateArchive::field_since(). A snapshot file names the layout of its
+// state, so that a state kept by an earlier release is read the way that release wrote it.
+enum class StateLayout : int {
+    FIRST = 1,  // the walk as velmora 0.1.41 writes it
+    NEXT,       // one past the newest
+};
+inline constexpr StateLayout OLDEST_LAYOUT = StateLayout::FIRST;
+inline constexpr StateLayout CURRENT_LAYOUT = static_cast<StateLayout>(static_cast<int>(StateLayout::NEXT) - 1);
+
+// Whether a program of this layout reads states of that one.
+constexpr bool is_known_layout(StateLayout layout) { return layout >= OLDEST_LAYOUT && layout <= CURRENT_LAYOUT; }
+
+// What a state of an older layout lacks, made up once the rest of it is read: the step of `layout`
+// runs after the walk of every state written in a layout before it.
+template <typename Target>
+struct UpgradeStep {
+    StateLayout layout;  // the layout that added what the step makes up
+    void (*make_up)(Target& target);
+};
+
+// Runs the steps that a state read in `read` needs, in their order (the oldest layout's first).
+template <typename Target>
+void upgrade(Target& target, StateLayout read, std::span<const UpgradeStep<Target>> steps) {
+    for (const UpgradeStep<Target>& step : steps)
+        if (read < step.layout) step.make_up(target);
+}
+
+// The bounds a reader holds restored numbers to: far beyond anything a battle comes near, and near
+// enough that no sum, product or whole number the rules make of such numbers overflows (a time on
+// the battlefield shown in whole seconds, a health in whole percent, a detonation's damage added to
+// the budget).
+inline constexpr double MOST_SECONDS = 1e12;   // a time on any clock a battle has run on, or a span of one
+inline constexpr double MOST_METRES = 1e9;     // a place or a size, on the battlefield or off it
+inline constexpr double MOST_DEGREES = 1e12;   // a heading, turned round and round
+inline constexpr double MOST_STRENGTH = 1e12;  // a durability, a warhead, a detection or relay distance
+
 // Whether drones can be built from the class: the nearest record of its line that names a chassis
 // names one, and some record gives a durability (the generic record alone gives neither).
 bool class_builds_drones(const DroneClass& drone_class);
@@ -50,6 +89,10 @@ public:
 
     // True for the archive that sets the fields.
     bool reading() const { return reading_; }
+    // The layout walked: a writer's is the current one, a reader's the one its bytes were written in.
+    StateLayout layout() const { return layout_; }
+    // True when the layout walked has what `since` added.
+    bool has(StateLayout since) const { return layout_ >= since; }
 
     // The field overloads. Every double must be a finite number; texts are at most `limit` bytes.
     void field(bool& value) { put(value); }
@@ -76,6 +119,24 @@ public:
                 value.reset();
         }
         if (value) field(*value);
+    }
+
+    // Doubles that the reader holds to the bounds above: a time (within MOST_SECONDS of 0), a place
+    // or a size (within MOST_METRES) and a heading (within MOST_DEGREES).
+    void seconds(double& value) { bounded(value, MOST_SECONDS, "a time out of range"); }
+    void seconds(std::optional<double>& value);
+    void metres(double& value) { bounded(value, MOST_METRES, "a place or a size out of range"); }
+    void metres(Vec2& value) {
+        metres(value.x);
+        metres(value.y);
+    }
+    void degrees(std::optional<double>& value);
+
+    // A field that the layout `since` added, walked only in the layouts that have it: reading an
+    // older one leaves `value` as it was (its default, or what an upgrade step makes of it).
+    template <typename T, typename... Limit>
+    void field_since(StateLayout since, T& value, Limit... limit) {
+        if (has(since)) field(value, limit...);
     }
 
     // How many items follow: the writer gives the number, the reader answers the one it read after
@@ -115,7 +176,7 @@ public:
     const std::vector<std::shared_ptr<DroneClass>>& classes_read() const { return read_classes_; }
 
 protected:
-    explicit StateArchive(bool reading) : reading_(reading) {}
+    StateArchive(bool reading, StateLayout layout) : reading_(reading), layout_(layout) {}
 
     // The primitives every archive implements.
     virtual void put(bool& value) = 0;
@@ -129,6 +190,11 @@ protected:
     virtual std::string where() const { return {}; }
 
 private:
+    void bounded(double& value, double most, const char* what) {
+        put(value);
+        check(value >= -most && value <= most, what);
+    }
+
     struct ObjectFixup {
         SceneObject** slot;
         std::uint64_t kind;
@@ -141,6 +207,7 @@ private:
     std::shared_ptr<DroneClass> read_class_record();
 
     const bool reading_;
+    const StateLayout layout_;
     Scene* scene_ = nullptr;
     const BuiltinClasses* builtins_ = nullptr;
     int depth_ = 0;  // of nested strategies and class records being read

@@ -14,13 +14,19 @@
 // Writes the walk to bytes.
 class StateWriter : public StateArchive {
 public:
-    StateWriter() : StateArchive(false) {}
+    StateWriter() : StateWriter(CURRENT_LAYOUT, {}) {}
     // Writes into `room`'s memory, dropping its bytes.
-    explicit StateWriter(std::string room) : StateArchive(false), out_(std::move(room)) { out_.clear(); }
+    explicit StateWriter(std::string room) : StateWriter(CURRENT_LAYOUT, std::move(room)) {}
     // The bytes written so far, handed over.
     std::string take_bytes() { return std::move(out_); }
 
 protected:
+    // A writer of another layout than the current one: what an earlier or a later release writes,
+    // for the tests of the readers' upgrades.
+    StateWriter(StateLayout layout, std::string room) : StateArchive(false, layout), out_(std::move(room)) {
+        out_.clear();
+    }
+
     void put(bool& value) override { out_.push_back(value ? 1 : 0); }
     void put(std::uint64_t& value) override;
     void put(std::int64_t& value) override;
@@ -56,12 +62,13 @@ private:
 // block's seeded with the one before.
 std::uint64_t fingerprint(std::string_view bytes);
 
-// Reads a walk back from bytes, refusing anything the walk cannot have written or the rules cannot
-// take: a malformed number, a double that is no finite number, a text or a count longer than the
-// bytes left, a boolean that is neither 0 nor 1.
+// Reads a walk back from bytes written in `layout`, refusing anything the walk cannot have written or
+// the rules cannot take: a malformed number, a double that is no finite number, a text or a count
+// longer than the bytes left, a boolean that is neither 0 nor 1.
 class StateReader : public StateArchive {
 public:
-    explicit StateReader(std::string_view in) : StateArchive(true), in_(in) {}
+    explicit StateReader(std::string_view in, StateLayout layout = CURRENT_LAYOUT)
+        : StateArchive(true, layout), in_(in) {}
     bool at_end() const { return pos_ == in_.size(); }
 
 protected:

@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "base.h"
+#include "crafted_snapshots.h"
 #include "game_loop.h"
 #include "modes/mode.h"
 #include "modes/waypoints.h"
@@ -36,17 +37,6 @@
 #include "ux/ux.h"
 
 namespace {
-
-// A game made fresh to restore into, as a continued battle would make one: battlefield, screen and
-// loop, nothing begun; its seed differs from every battle's here.
-struct FreshGame {
-    explicit FreshGame(std::uint64_t seed = 999) : world(seed), loop(world.game, window, input, 0) {}
-    TestWorld world;
-    HeadlessWindow window{{1920, 1080}};
-    FrameFeed input;
-    GameLoop loop;
-    Game& game() { return world.game; }
-};
 
 // A begun battle with a little of everything that is not plain: a drone following an old path that
 // has since been cleared and drawn anew (its list is no longer the path's), two drones sharing that
@@ -288,43 +278,6 @@ std::string restore_error(std::string_view file) {
     return snapshot::restore(file, fresh.game());
 }
 
-// A snapshot file's stream of chunks made by hand, for the refusals that the writer never writes.
-std::string file_of(std::string_view chunks, std::uint32_t format = snapshot::FORMAT_VERSION) {
-    std::string out("VMSNAPSH", 8);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(format >> (8 * i)));
-    uLongf size = compressBound(static_cast<uLong>(chunks.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(chunks.data()),
-              static_cast<uLong>(chunks.size()), 6);
-    packed.resize(size);
-    return out + packed;
-}
-
-std::string chunk(char type, std::string_view content) {
-    std::string out(1, type);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(content.size() >> (8 * i)));
-    out.append(content);
-    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data()), out.size()));
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(crc >> (8 * i)));
-    return out;
-}
-
-// A header chunk's content: the program's version, the rules' version (zigzag) and the state's size.
-std::string header(int rules, std::uint64_t size) {
-    std::string out;
-    out.push_back(6);
-    out += "0.1.41";
-    std::uint64_t z = (static_cast<std::uint64_t>(rules) << 1) ^ static_cast<std::uint64_t>(rules >> 31);
-    for (std::uint64_t v : {z, size}) {
-        while (v >= 0x80) {
-            out.push_back(static_cast<char>(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(static_cast<char>(v));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(SnapshotFile, PacksAndUnpacksTheStateWithTheVersions) {
@@ -340,14 +293,21 @@ TEST(SnapshotFile, PacksAndUnpacksTheStateWithTheVersions) {
 
 // Cut anywhere, a snapshot is refused with a reason; with any one byte changed it is refused too,
 // unless the change lies in bits the compressed stream does not read (the padding of its last byte,
-// for one), which leave the same state: a different state never passes.
+// for one), which leave the same state: a different state never passes. A file only checked is
+// refused for the same reason, and hands back no state.
 TEST(SnapshotFile, ACutOrChangedFileIsRefused) {
     const std::string file = varied_file();
     const std::string state = snapshot::unpack(file, BATTLE_RULES_VERSION).state;
+    auto checked = [](std::string_view bytes) {
+        return snapshot::unpack(bytes, BATTLE_RULES_VERSION, snapshot::Take::check_only);
+    };
+    EXPECT_EQ(checked(file).error, "");
+    EXPECT_EQ(checked(file).state, "");
     for (std::size_t size = 0; size < file.size(); ++size) {
         const snapshot::Unpacked cut = snapshot::unpack(file.substr(0, size), BATTLE_RULES_VERSION);
         ASSERT_NE(cut.error, "") << "cut at " << size;
         EXPECT_TRUE(cut.state.empty());
+        EXPECT_EQ(checked(file.substr(0, size)).error, cut.error) << "cut at " << size;
     }
     for (std::size_t at = 0; at < file.size(); ++at) {
         std::string changed = file;
@@ -356,6 +316,7 @@ TEST(SnapshotFile, ACutOrChangedFileIsRefused) {
         if (read.error.empty()) {
             ASSERT_TRUE(same_state(read.state, state)) << "byte " << at;
         }
+        EXPECT_EQ(checked(changed).error, read.error) << "byte " << at;
     }
     EXPECT_EQ(snapshot::unpack(file + "x", BATTLE_RULES_VERSION).error, "data after the end of the snapshot");
 }
@@ -369,10 +330,10 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
         {"", "the snapshot is cut short"},
         {"VMSNAP", "the snapshot is cut short"},
         {"VMREPLAY\1\0\0\0xxxx", "not a velmora snapshot"},
-        {std::string("VMSNAPSH\4\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 4, this program reads formats 1 to 3"},
+        {std::string("VMSNAPSH\5\0\0\0", 12) + file.substr(12),
+         "a snapshot of format 5, this program reads formats 1 to 4"},
         {std::string("VMSNAPSH\0\0\0\0", 12) + file.substr(12),
-         "a snapshot of format 0, this program reads formats 1 to 3"},
+         "a snapshot of format 0, this program reads formats 1 to 4"},
         {file.substr(0, file.size() - 3), "the snapshot is cut short"},
         {file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0))),
          "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) +
@@ -392,73 +353,76 @@ TEST(SnapshotFile, EachRefusalSaysWhy) {
     for (const auto& c : cases) EXPECT_EQ(restore_error(c.bytes), c.error) << c.error;
 }
 
+// A kept file's program version reaches the console, the log and the start screen in the refusal's
+// message: there its control characters are escaped, so that it neither splits the log's line nor
+// moves the terminal's cursor.
+TEST(SnapshotFile, AProgramVersionInAMessageIsEscaped) {
+    const std::string version = "0.1\n[error] forged\x1b[2J\xc2\x9b";
+    const std::string shown = "0.1\\x0a[error] forged\\x1b[2J\\xc2\\x9b";
+    const std::string file = file_of(chunk('H', header(BATTLE_RULES_VERSION + 1, 0, version)));
+    EXPECT_EQ(snapshot::unpack(file, BATTLE_RULES_VERSION).error,
+              "a snapshot of other battle rules (rules " + std::to_string(BATTLE_RULES_VERSION + 1) + " of velmora " +
+                  shown + "; this program plays rules " + std::to_string(BATTLE_RULES_VERSION) + ")");
+}
+
 // ---- The summary ----
 
 namespace {
-
-void put_varint(std::string& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-
-// A format 2 summary chunk's content made by hand: kind, enemy and own bases, the seconds' 8 bytes and
-// the time kept (zigzag).
-std::string summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept) {
-    std::string out(1, static_cast<char>(kind));
-    put_varint(out, enemy);
-    put_varint(out, own);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &seconds, 8);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
-    put_varint(out, (static_cast<std::uint64_t>(kept) << 1) ^ static_cast<std::uint64_t>(kept >> 63));
-    return out;
-}
-
-// The same followed by format 3's link to a replay: its name (length and bytes) and its frames.
-std::string linked_summary_bytes(int kind, std::uint64_t enemy, std::uint64_t own, double seconds, std::int64_t kept,
-                                 std::string_view replay, std::uint64_t frames) {
-    std::string out = summary_bytes(kind, enemy, own, seconds, kept);
-    put_varint(out, replay.size());
-    out.append(replay);
-    put_varint(out, frames);
-    return out;
-}
 
 // A linked summary with every field sensible and this replay name and frame count.
 std::string linked(std::string_view replay, std::uint64_t frames) {
     return linked_summary_bytes(1, 30, 1, 12.5, 1797000000, replay, frames);
 }
 
-// A file of the state "abc" with these chunks between the header and the state. The header may
-// announce more state, so that the stream's bound (a header, one summary and the state announced)
-// leaves room for more than one summary.
+// The head of a state that tells the 12.5 s of the summaries here.
+const std::string& twelve_and_a_half() {
+    static const std::string head = state_head(12.5);
+    return head;
+}
+
+// A file of that state with these chunks between the header and the state. The header may announce
+// `more` state, so that the stream's bound (a header, one summary and the state announced) leaves
+// room for more than one summary.
 std::string with_summary_chunks(const std::string& between, std::uint32_t format = snapshot::FORMAT_VERSION,
-                                std::uint64_t announced = 3) {
-    return file_of(chunk('H', header(BATTLE_RULES_VERSION, announced)) + between + chunk('S', "abc"), format);
+                                std::uint64_t more = 0) {
+    const std::string& state = twelve_and_a_half();
+    return file_of(
+        chunk('H', header(BATTLE_RULES_VERSION, state.size() + more, "0.1.41", format >= 4 ? THIS_LAYOUT : NO_LAYOUT)) +
+            between + chunk('S', state),
+        format);
 }
 
 }  // namespace
 
-// The summary comes back as it went in, beside the state; cut anywhere, the file gives neither.
+// The summary comes back as it went in, beside the state; cut anywhere, the file gives neither. Its
+// time on the battlefield is the one its state tells.
 TEST(SnapshotSummary, PacksAndUnpacksBesideTheState) {
     VariedBattle battle;
     const std::string state = snapshot::take(battle.world.game);
+    const double seconds = *battle.world.game.game_duration();
     const snapshot::Summary summaries[] = {
-        {false, 3, 1, 125.375, 1797000000, "20261211-144000.replay", 3125},
-        {true, 30, 1, 0, 0, "", 0},
-        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_SECONDS, -1,
+        {false, 3, 1, seconds, 1797000000, "20261211-144000.replay", 3125},
+        {true, 30, 1, seconds, 0, "", 0},
+        {false, snapshot::MOST_SUMMARY_BASES, snapshot::MOST_SUMMARY_BASES, seconds, -1,
          std::string(snapshot::MOST_REPLAY_NAME - 7, 'x') + ".replay", snapshot::MOST_REPLAY_FRAMES},
-        {true, 30, 1, 1e-9, std::int64_t{1} << 40, "20261211-144000-2.replay", 0},
+        {true, 30, 1, seconds, std::int64_t{1} << 40, "20261211-144000-2.replay", 0},
     };
     for (const snapshot::Summary& summary : summaries) {
         const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(state, summary), BATTLE_RULES_VERSION);
-        ASSERT_EQ(read.error, "") << summary.seconds;
+        ASSERT_EQ(read.error, "") << summary.kept_at;
         ASSERT_TRUE(read.summary.has_value());
         EXPECT_EQ(*read.summary, summary);
         EXPECT_TRUE(same_state(read.state, state));
+    }
+    // The times at their bounds, beside states whose heads tell them.
+    for (const double told : {0.0, 1e-9, 125.375, snapshot::MOST_SUMMARY_SECONDS}) {
+        const std::string head = state_head(told);
+        const snapshot::Summary summary{true, 30, 1, told, 1797000000, "", 0};
+        const snapshot::Unpacked read = snapshot::unpack(snapshot::pack(head, summary), BATTLE_RULES_VERSION);
+        ASSERT_EQ(read.error, "") << told;
+        ASSERT_TRUE(read.summary.has_value());
+        EXPECT_EQ(*read.summary, summary);
+        EXPECT_EQ(read.state, head);
     }
     EXPECT_FALSE(snapshot::unpack(snapshot::pack(state), BATTLE_RULES_VERSION).summary.has_value());
 
@@ -493,7 +457,7 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
     ASSERT_EQ(read.error, "");
     ASSERT_TRUE(read.summary.has_value());
     EXPECT_EQ(*read.summary, (snapshot::Summary{true, 30, 1, 12.5, 1797000000, "20261211-144000.replay", 1500}));
-    EXPECT_EQ(read.state, "abc");
+    EXPECT_EQ(read.state, twelve_and_a_half());
     // Format 2's summary, without a link, still reads.
     const std::string unlinked = summary_bytes(1, 30, 1, 12.5, 1797000000);
     const snapshot::Unpacked old = snapshot::unpack(with_summary_chunks(chunk('K', unlinked), 2), BATTLE_RULES_VERSION);
@@ -557,10 +521,10 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
         {"a replay name too long",
          with_summary_chunks(chunk('K', linked(std::string(snapshot::MOST_REPLAY_NAME - 6, 'x') + ".replay", 5))),
          no_replay_name},
-        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(200, '\0')), 3, 400), malformed},
+        {"a chunk too long", with_summary_chunks(chunk('K', good + std::string(200, '\0')), 3, 397), malformed},
         {"a chunk past the stream's bound", with_summary_chunks(chunk('K', good + std::string(200, '\0'))),
          "corrupted data (more state than announced)"},
-        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 3, 100),
+        {"two summaries", with_summary_chunks(chunk('K', good) + chunk('K', good), 3, 97),
          "corrupted data (an unknown chunk)"},
         {"a summary after the state",
          file_of(chunk('H', header(BATTLE_RULES_VERSION, 3)) + chunk('S', "abc") + chunk('K', good)),
@@ -580,7 +544,7 @@ TEST(SnapshotSummary, ABadSummaryIsRefused) {
 // A stream that inflates beyond the state its header announces is stopped there, without holding
 // what follows: 64 MB of zeros after a header that announces 1000 bytes.
 TEST(SnapshotFile, ADecompressionBombIsRefused) {
-    const std::string chunks = chunk('H', header(BATTLE_RULES_VERSION, 1000));
+    const std::string chunks = chunk('H', header(BATTLE_RULES_VERSION, 1000, "0.1.41", NO_LAYOUT));
     z_stream zs{};
     ASSERT_EQ(deflateInit(&zs, 9), Z_OK);
     std::string packed;
