@@ -13,6 +13,7 @@
 #include "game.h"
 #include "game_loop.h"
 #include "io/json_file.h"
+#include "io/printable_text.h"
 #include "kept_battle.h"
 #include "logging.h"
 #include "random.h"
@@ -182,8 +183,18 @@ struct TailOutcome {
 
 // Brings a battle restored from the checkpoint of an interrupted battle up to the last frame its
 // replay kept, without a sound: the frames after the checkpoint's are played again into it.
-TailOutcome play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, const snapshot::Summary& summary,
+// A kept battle of older battle rules goes on under this program's: said in one line.
+std::string older_rules(const kept_battle::Found& battle) {
+    return "kept by velmora " + printable_text(battle.program_version) + " under battle rules " +
+           std::to_string(battle.rules_version) + ", it goes on under rules " + std::to_string(BATTLE_RULES_VERSION);
+}
+
+TailOutcome play_interrupted_tail(Platform& p, Game& game, MutableSound& sound, const kept_battle::Found& battle,
                                   double lockout) {
+    const snapshot::Summary& summary = battle.summary;
+    // A replay plays only under the rules it was recorded with.
+    if (battle.rules_version != BATTLE_RULES_VERSION)
+        return {FROM_CHECKPOINT + older_rules(battle) + ", which do not play its replay"};
     if (summary.replay.empty()) return {FROM_CHECKPOINT + "it names no replay"};
     std::string error;
     auto reader = replay::Reader::open(replays_folder(p.data_dir) / summary.replay, BATTLE_RULES_VERSION, error);
@@ -379,7 +390,7 @@ Pass run_pass(RunState& run) {
         }
         if (offer_interrupted) {
             TailOutcome tail{checkpoint_alone.value_or("")};
-            if (!checkpoint_alone) tail = play_interrupted_tail(p, game, sound, kept.battle->summary, lockout);
+            if (!checkpoint_alone) tail = play_interrupted_tail(p, game, sound, *kept.battle, lockout);
             if (tail.restore_again) {
                 run.checkpoint_alone = tail.said;
                 return Pass::start_again;
@@ -388,6 +399,11 @@ Pass run_pass(RunState& run) {
                 p.game_log.warning(tail.said);
                 game.status_bar.warning(tail.said);
             }
+        } else if (kept.battle->rules_version != BATTLE_RULES_VERSION) {
+            std::string said = older_rules(*kept.battle);
+            said[0] = 'K';
+            p.game_log.info(said);
+            game.status_bar.warning(said);
         }
         p.game_log.info("Battle continued at " + seconds_text(game.game_duration().value_or(0)) +
                         " s on the battlefield");

@@ -8,7 +8,6 @@
 
 #include "game.h"
 #include "io/json_file.h"
-#include "replay/recording.h"
 
 namespace kept_battle {
 
@@ -66,12 +65,12 @@ bool move_without_replacing(const fs::path& from, const fs::path& to) {
     return !ec;
 }
 
-// The kept file read and unpacked, or why not.
-snapshot::Unpacked unpack_kept(const fs::path& path, ReadFailure& failure) {
+// The kept file read and unpacked (checked whole, its state handed back or not), or why not.
+snapshot::Unpacked read_kept(const fs::path& path, snapshot::Take take, ReadFailure& failure) {
     std::string bytes;
     failure = read_bounded(path, bytes);
     if (!failure.why.empty()) return {};
-    snapshot::Unpacked unpacked = snapshot::unpack(bytes, BATTLE_RULES_VERSION);
+    snapshot::Unpacked unpacked = snapshot::unpack_kept(bytes, take);
     failure.why = unpacked.error;
     if (failure.why.empty() && !unpacked.summary) failure.why = "a snapshot without the summary of its battle";
     return unpacked;
@@ -84,7 +83,7 @@ Lookup find(const fs::path& data_dir, const Place& place) {
     const fs::path path = kept_path(data_dir, place);
     if (!taken(path)) return lookup;
     ReadFailure failure;
-    snapshot::Unpacked unpacked = unpack_kept(path, failure);
+    snapshot::Unpacked unpacked = read_kept(path, snapshot::Take::check_only, failure);
     if (failure.access) {
         lookup.error = "cannot read " + path.filename().string() + " (" + failure.why + "); it stays where it is";
         return lookup;
@@ -94,7 +93,7 @@ Lookup find(const fs::path& data_dir, const Place& place) {
         lookup.set_aside = set_aside_unreadable(data_dir, place);
         return lookup;
     }
-    lookup.battle = Found{*unpacked.summary, path};
+    lookup.battle = Found{*unpacked.summary, unpacked.rules_version, std::move(unpacked.program_version), path};
     return lookup;
 }
 
@@ -137,10 +136,10 @@ bool keep(const Game& game, const fs::path& data_dir, std::int64_t kept_at) {
 
 std::string restore(Game& game, const Found& battle) {
     ReadFailure failure;
-    snapshot::Unpacked unpacked = unpack_kept(battle.file, failure);
+    snapshot::Unpacked unpacked = read_kept(battle.file, snapshot::Take::state, failure);
     if (!failure.why.empty()) return failure.why;
     if (*unpacked.summary != battle.summary) return "the kept battle changed since it was offered";
-    std::string error = snapshot::restore_state(unpacked.state, game);
+    std::string error = snapshot::restore_state(unpacked.state, game, unpacked.layout);
     if (!error.empty()) return error;
     // It was kept as its loop ended.
     game.running = true;

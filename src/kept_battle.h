@@ -43,10 +43,13 @@ inline constexpr std::string_view CHECKPOINT_NAME = "checkpoint.snapshot";
 inline constexpr Place INTERRUPTED{CHECKPOINT_NAME, "checkpoint.continued.snapshot", "checkpoint.unreadable",
                                    "interrupted"};
 
-// A kept battle that reads: its summary for the start screen and the file to restore it from. Its
-// state is read again when it is restored, so that a battle that is not continued costs no memory.
+// A kept battle that reads: its summary for the start screen, the battle rules and the program it
+// was kept with, and the file to restore it from. Its state is read again when it is restored, so that
+// a battle that is not continued costs no memory.
 struct Found {
     snapshot::Summary summary;
+    int rules_version = 0;
+    std::string program_version;  // as the file tells it: shown through printable_text()
     std::filesystem::path file;
 };
 
@@ -59,8 +62,9 @@ struct Lookup {
     std::filesystem::path set_aside;
 };
 
-// Reads the kept battle, if there is one. One that cannot be read (cut, corrupted, of other rules,
-// without a summary, too big) is set aside at once; one the player may not read (its permissions) is
+// Reads the kept battle, if there is one: kept under the battle rules of this program or of an
+// earlier one, it goes on under this program's. One that cannot be read (cut, corrupted, kept by a
+// newer program, without a summary, too big) is set aside at once; one the player may not read (its permissions) is
 // no damage: it stays where it is, and `error` says so.
 Lookup find(const std::filesystem::path& data_dir, const Place& place = SUSPENDED);
 

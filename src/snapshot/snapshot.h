@@ -28,9 +28,10 @@ inline constexpr int OLDEST_FORMAT_VERSION = 1;
 inline constexpr int OLDEST_KEPT_RULES_VERSION = 3;
 
 // The most a state may hold, decompressed: a snapshot that claims more is refused unread. A drone
-// with a full trail takes about 1.7 KB, so this holds some 38,000 of them: a long Ultra game has
-// about 8,000, the largest battle the benchmarks play 32,000 (54 MB).
-inline constexpr std::uint64_t MAX_STATE = 64ull << 20;
+// with a full trail takes about 1.7 KB, so this holds some 150,000 of them: an Ultra game leaves
+// about 2,700 an hour, 64,000 after a day, so a battle of two days and more can still be kept and
+// continued.
+inline constexpr std::uint64_t MAX_STATE = 256ull << 20;
 
 // The most state a kept battle may hold after `seconds` on the battlefield against `enemy_bases`
 // enemy bases, the drones coming as fast as the launch rules let them, each with its trail full;

@@ -104,14 +104,16 @@ TEST(UnpackMemory, AStateIsHeldOnceAndACheckedOneNotAtAll) {
     EXPECT_LT(check, 256u << 10);
 }
 
-// A crafted file of the most state a snapshot may hold, zeros after a head that agrees with its
-// summary, is checked through holding almost nothing (it once held 256 MB twice over), and only a
-// continued battle holds its state, once.
+// A crafted file of the most state its battle may hold, zeros after a head that agrees with its
+// summary, is checked through holding almost nothing (such a file once held 256 MB twice over), and
+// only a continued battle holds its state, once.
 TEST(UnpackMemory, ACompressionBombIsCheckedThroughInLittleMemory) {
-    const double seconds = 1e6;
-    ASSERT_EQ(snapshot::most_state(seconds, 30), snapshot::MAX_STATE);
-    const std::string file = file_of_zeros(state_head(seconds), snapshot::MAX_STATE, seconds);
-    EXPECT_LT(file.size(), snapshot::MAX_STATE / 500);
+    const double seconds = 120;
+    const std::uint64_t most = snapshot::most_state(seconds, 30);
+    ASSERT_GT(most, 8u << 20);
+    ASSERT_LT(most, snapshot::MAX_STATE);
+    const std::string file = file_of_zeros(state_head(seconds), most, seconds);
+    EXPECT_LT(file.size(), most / 500);
 
     snapshot::Unpacked checked;
     const std::size_t check = peak_heap_of([&] { checked = snapshot::unpack_kept(file, snapshot::Take::check_only); });
@@ -120,10 +122,10 @@ TEST(UnpackMemory, ACompressionBombIsCheckedThroughInLittleMemory) {
 
     snapshot::Unpacked read;
     const std::size_t whole = peak_heap_of([&] { read = snapshot::unpack_kept(file); });
-    EXPECT_EQ(read.state.size(), snapshot::MAX_STATE);
-    EXPECT_LT(whole, snapshot::MAX_STATE + (256u << 10));
+    EXPECT_EQ(read.state.size(), most);
+    EXPECT_LT(whole, most + (256u << 10));
 
-    // The 261 KB file of 256 MB is refused at its header.
-    EXPECT_EQ(snapshot::unpack_kept(file_of_zeros(state_head(seconds), 256u << 20, seconds)).error,
-              "the state is larger than a snapshot may be");
+    // One byte more than such a battle can hold is refused before anything is inflated.
+    EXPECT_EQ(snapshot::unpack_kept(file_of_zeros(state_head(seconds), most + 1, seconds)).error,
+              "corrupted data (more state than a battle of 120 s can hold)");
 }
