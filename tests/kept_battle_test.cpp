@@ -284,7 +284,8 @@ TEST(KeptBattle, AbandoningCountsAnUltraBattleForTheRecord) {
         game.highest_score = c.record_before;
         const fs::path data = game.services.data_dir;
         write_text_file(data / kept_name, "kept");
-        kept_battle::Found found{{c.ultra, c.ultra ? 30 : 3, 1, c.seconds, 1797000000, "", 0}, 3, "0.1.41", data / kept_name};
+        kept_battle::Found found{
+            {c.ultra, c.ultra ? 30 : 3, 1, c.seconds, 1797000000, "", 0}, 3, "0.1.41", data / kept_name};
         const bool record = kept_battle::abandon(game, found, data);
         EXPECT_EQ(game.highest_score, c.record_after) << c.what;
         EXPECT_EQ(record, c.record_after != c.record_before) << c.what;

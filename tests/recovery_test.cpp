@@ -398,3 +398,36 @@ TEST(Recovery, OfBothKeptBattlesTheNewerIsOfferedAndBothGo) {
             EXPECT_FALSE(fs::exists(data_of(r) / name)) << name;
     }
 }
+
+// A battle kept by an earlier release under older battle rules goes on under this program's, from
+// its snapshot alone (an older replay plays only under its own rules), and the status bar says so.
+TEST(Recovery, AKeptBattleOfOlderRulesGoesOnUnderTheseAndSaysSo) {
+    const fs::path kept = fs::path(VELMORA_SOURCE_DIR) / "tests/snapshot/kept/rules3";
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"suspended.snapshot", "Kept by velmora 0.1.41 under battle rules 3, it goes on under rules "},
+        {"checkpoint.snapshot",
+         "Continued from the last checkpoint: kept by velmora 0.1.41 under battle rules 3, it goes on under rules "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ContinueAndQuit r;
+        const fs::path data = data_of(r);
+        fs::create_directories(data);
+        fs::copy(kept / c.file, data / c.file);
+        fs::copy(kept / "replays", data / "replays");
+        const snapshot::Unpacked unpacked = snapshot::unpack_kept(read_text_file(data / c.file));
+        ASSERT_EQ(unpacked.error, "");
+        ASSERT_EQ(unpacked.rules_version, 3);
+        EXPECT_EQ(r.run(), 0);
+        EXPECT_NEAR(logged_seconds(r.game_log, "Battle continued at "), unpacked.summary->seconds, 0.001);
+        const std::string said = c.said + std::to_string(BATTLE_RULES_VERSION);
+        EXPECT_TRUE(text_starting(r, said).has_value()) << "said on the status bar";
+        EXPECT_TRUE(logged_starting(r.game_log, "INFO:" + said) || logged_starting(r.game_log, "WARNING:" + said));
+        // (The checkpoint was taken as its battle was paused, and it goes on paused.)
+        EXPECT_GE(logged_seconds(r.game_log, "Battle ended after "), unpacked.summary->seconds - 0.001);
+        EXPECT_FALSE(fs::exists(data / c.file)) << "the continued battle ended";
+    }
+}
