@@ -21,6 +21,7 @@
 #include "snapshot/battle_walk.h"
 #include "snapshot/snapshot.h"
 #include "snapshot/state_stream.h"
+#include "snapshot/crafted_snapshots.h"
 #include "support/fakes.h"
 #include "support/whole_run.h"
 #include "ux/statusbar.h"
@@ -288,21 +289,6 @@ std::vector<TimedKeysWindow::Hold> continue_then(Key last) {
 
 const fs::path kept_file{"suspended.snapshot"};
 
-// The first fields of a battle's state (as the walk begins it), of a battle `seconds` on the
-// battlefield: a kept file's summary must agree with them, but nothing more of a battle follows.
-std::string state_head_only(double seconds) {
-    SeededRandom random(5);
-    FakeClock wall;
-    GameClock clock(wall);
-    clock.start(seconds);
-    long long loop = 25, score = 500000;
-    bool running = true, paused = false, path_definition_mode = false;
-    double fps = 25;
-    std::optional<double> start_time = 0.0;
-    StateWriter writer;
-    walk_battle_head(writer, {&random, clock, loop, score, running, paused, fps, path_definition_mode, start_time});
-    return writer.take_bytes();
-}
 
 }  // namespace
 
@@ -424,7 +410,7 @@ TEST(Suspend, AKeptBattleThatCannotBeRestoredIsSetAsideAndANewBattlePlays) {
                 {7.0, keys::Return}});
     const fs::path data = r.dir.path() / ".velmora";
     const std::string bytes =
-        snapshot::pack(state_head_only(42), snapshot::Summary{true, 30, 1, 42, 1797000000, "", 0});
+        snapshot::pack(state_head(42), snapshot::Summary{true, 30, 1, 42, 1797000000, "", 0});
     write_text_file(data / kept_file, bytes);
     EXPECT_EQ(r.run(), 0);
     EXPECT_TRUE(continue_line(r).has_value()) << "it reads, so it was offered";

@@ -779,3 +779,14 @@ save_text_line() {
 
 # True when the pictures A and B have the same size and the same pixels.
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+# The newest log file (one a run).
+newest_log() {
+    local log
+    log="$(ls -t "$DATA_DIR"/logs/*.log 2>/dev/null | head -n1)"
+    [ -n "$log" ] || fail "no log file"
+    printf '%s\n' "$log"
+}
+
+# The seconds of the log record "INFO:<WHAT> <seconds> s on the battlefield" in FILE, or nothing.
+logged_seconds() { sed -n "s/.*;INFO:$2 \([0-9][0-9.]*\) s on the battlefield.*/\1/p" "$1" | tail -n1; }

@@ -11,17 +11,6 @@
 
 LIGHTGREEN_RGB="144,238,144"
 
-# The newest log file (one a run).
-newest_log() {
-    local log
-    log="$(ls -t "$DATA_DIR"/logs/*.log 2>/dev/null | head -n1)"
-    [ -n "$log" ] || fail "no log file"
-    printf '%s\n' "$log"
-}
-
-# The seconds of the log record "INFO:<WHAT> <seconds> s on the battlefield" in FILE, or nothing.
-logged_seconds() { sed -n "s/.*;INFO:$2 \([0-9][0-9.]*\) s on the battlefield.*/\1/p" "$1" | tail -n1; }
-
 # The start screen as lib.sh knows it, but with the interrupted battle's longer offer: it reaches
 # x 1050 or so.
 start_screen_shown() { [ "$(lit_pixels 600x100+40+200)" -gt 200 ] && [ "$(lit_pixels 700x600+1200+450)" -eq 0 ]; }

@@ -11,17 +11,6 @@
 LIGHTGREEN_RGB="144,238,144"
 CHECKPOINT="$DATA_DIR/checkpoint.snapshot"
 
-# The newest log file (one a run).
-newest_log() {
-    local log
-    log="$(ls -t "$DATA_DIR"/logs/*.log 2>/dev/null | head -n1)"
-    [ -n "$log" ] || fail "no log file"
-    printf '%s\n' "$log"
-}
-
-# The seconds of the log record "INFO:<WHAT> <seconds> s on the battlefield" in FILE, or nothing.
-logged_seconds() { sed -n "s/.*;INFO:$2 \([0-9][0-9.]*\) s on the battlefield.*/\1/p" "$1" | tail -n1; }
-
 # The wall time (seconds since 1970, with milliseconds) of the first log record in FILE that holds
 # TEXT, or nothing; the records begin "YYYY-MM-DD HH:MM:SS,mmm;" in local time.
 record_time() {

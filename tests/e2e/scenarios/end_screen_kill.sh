@@ -9,17 +9,6 @@
 LIGHTBLUE_RGB="173,216,230"
 LIGHTGREEN_RGB="144,238,144"
 
-# The newest log file (one a run).
-newest_log() {
-    local log
-    log="$(ls -t "$DATA_DIR"/logs/*.log 2>/dev/null | head -n1)"
-    [ -n "$log" ] || fail "no log file"
-    printf '%s\n' "$log"
-}
-
-# The seconds of the log record "INFO:<WHAT> <seconds> s on the battlefield" in FILE, or nothing.
-logged_seconds() { sed -n "s/.*;INFO:$2 \([0-9][0-9.]*\) s on the battlefield.*/\1/p" "$1" | tail -n1; }
-
 # Saves the record line (the one lightblue line) of the last screenshot to FILE; WHERE names the
 # screen for the failure.
 save_record_line() {

@@ -14,17 +14,6 @@ LIGHTGREEN_RGB="144,238,144"
 YELLOW_RGB="255,255,0"
 KEPT="$DATA_DIR/suspended.snapshot"
 
-# The newest log file (one a run).
-newest_log() {
-    local log
-    log="$(ls -t "$DATA_DIR"/logs/*.log 2>/dev/null | head -n1)"
-    [ -n "$log" ] || fail "no log file"
-    printf '%s\n' "$log"
-}
-
-# The seconds of the log record "INFO:<WHAT> <seconds> s on the battlefield" in FILE, or nothing.
-logged_seconds() { sed -n "s/.*;INFO:$2 \([0-9][0-9.]*\) s on the battlefield.*/\1/p" "$1" | tail -n1; }
-
 # Pixels of the colour RGB in text line INDEX (0 = the first, at y 50) of a text screen.
 line_colour_count() { colour_count "1000x18+0+$((54 + 20 * $1))" "$2"; }
 
