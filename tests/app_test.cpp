@@ -19,9 +19,9 @@
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "snapshot/battle_walk.h"
+#include "snapshot/crafted_snapshots.h"
 #include "snapshot/snapshot.h"
 #include "snapshot/state_stream.h"
-#include "snapshot/crafted_snapshots.h"
 #include "support/fakes.h"
 #include "support/whole_run.h"
 #include "ux/statusbar.h"
@@ -289,7 +289,6 @@ std::vector<TimedKeysWindow::Hold> continue_then(Key last) {
 
 const fs::path kept_file{"suspended.snapshot"};
 
-
 }  // namespace
 
 // An Ultra battle suspended, continued, suspended again, continued and quit: each part goes on
@@ -409,8 +408,7 @@ TEST(Suspend, AKeptBattleThatCannotBeRestoredIsSetAsideAndANewBattlePlays) {
                 {5.5, keys::Return},
                 {7.0, keys::Return}});
     const fs::path data = r.dir.path() / ".velmora";
-    const std::string bytes =
-        snapshot::pack(state_head(42), snapshot::Summary{true, 30, 1, 42, 1797000000, "", 0});
+    const std::string bytes = snapshot::pack(state_head(42), snapshot::Summary{true, 30, 1, 42, 1797000000, "", 0});
     write_text_file(data / kept_file, bytes);
     EXPECT_EQ(r.run(), 0);
     EXPECT_TRUE(continue_line(r).has_value()) << "it reads, so it was offered";
